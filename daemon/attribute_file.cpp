@@ -1,0 +1,50 @@
+#include "attribute_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+AttributeWrite write_attribute(const char *name, std::string_view bytes) {
+    std::string path = std::string(kAttributeDirectory) + name;
+    int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        return AttributeWrite::open_failed;
+    }
+    ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written == -1) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return AttributeWrite::write_failed;
+    }
+    close(fd);
+    return AttributeWrite::ok;
+}
+
+Result write_attribute_or_report(const char *name, std::string_view bytes,
+                                 const char *open_message, const char *write_message) {
+    switch (write_attribute(name, bytes)) {
+    case AttributeWrite::open_failed:
+        perror(open_message);
+        return Result::failed;
+    case AttributeWrite::write_failed:
+        perror(write_message);
+        return Result::failed;
+    case AttributeWrite::ok:
+        break;
+    }
+    return Result::done;
+}
+
+std::string_view decimal_bytes(char (&buffer)[10], unsigned value, bool with_nul) {
+    int length = snprintf(buffer, sizeof buffer, "%u", value);
+    if (length < 0) {
+        length = 0;
+    }
+    if (length > static_cast<int>(sizeof buffer) - 1) {
+        length = sizeof buffer - 1;
+    }
+    return std::string_view(buffer, static_cast<size_t>(length) + (with_nul ? 1 : 0));
+}

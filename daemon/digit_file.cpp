@@ -1,0 +1,45 @@
+#include "digit_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxBytes = 8;
+
+int first_digit_of(int fd) {
+    char buffer[kMaxBytes];
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) {
+        return -1;
+    }
+    return static_cast<signed char>(buffer[0]) - '0';
+}
+
+} // namespace
+
+int read_digit_file(const char *path) {
+    errno = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    return first_digit_of(fd);
+}
+
+int read_untrusted_digit_file(const char *path) {
+    errno = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) < 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return first_digit_of(fd);
+}

@@ -1,0 +1,14 @@
+/* Files whose first character is a decimal digit (the USB supply attribute). */
+#ifndef KESA_DIGIT_FILE_H
+#define KESA_DIGIT_FILE_H
+
+/* The first byte's distance from '0' (a digit gives its value); -1 when the file cannot be
+ * opened, is empty or cannot be read. */
+int read_digit_file(const char *path);
+
+/* read_digit_file for a file in a folder anyone may write to: a symbolic link is not
+ * followed, and anything but a regular file (a FIFO, a device) reads as -1 without
+ * blocking. */
+int read_untrusted_digit_file(const char *path);
+
+#endif
