@@ -1,0 +1,67 @@
+// The audio server of the simulated handset: PulseAudio in user mode with a null sink.
+#pragma once
+
+#include "base/environment.h"
+#include "base/process.h"
+#include "base/temp_dir.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace sim {
+
+// Runs `pulseaudio -n -F FILE --daemonize=no --exit-idle-time=-1 --disable-shm=yes` in a folder
+// of its own (HOME and XDG_RUNTIME_DIR there) with a configuration that loads only a null sink
+// named "sink.hw0" and the native protocol on a unix socket with anonymous access. Clients
+// reach it with PULSE_SERVER=server_address(). Failures throw std::runtime_error carrying the
+// server's or tool's standard error.
+class PulseServer {
+  public:
+    static constexpr const char *sink_name = "sink.hw0";
+
+    // Prepares the folder; the server is not started yet.
+    PulseServer();
+    // Stops playback and the server, removes the folder.
+    ~PulseServer();
+    PulseServer(const PulseServer &) = delete;
+    PulseServer &operator=(const PulseServer &) = delete;
+
+    // Starts the server and waits (bounded) until its socket accepts connections.
+    void start();
+    // Ends the server (and the player, if any).
+    void stop();
+    void restart();
+    bool running();
+
+    // "unix:PATH" of the server's socket, for PULSE_SERVER.
+    std::string server_address() const;
+    const std::filesystem::path &folder() const { return folder_.path(); }
+    // The environment a client of this server needs: PULSE_SERVER, and HOME and
+    // XDG_RUNTIME_DIR in the server's folder, on top of server_environment().
+    Environment client_environment() const;
+
+    // Plays silence from /dev/zero into the sink with pacat, which makes the sink run;
+    // stop_playing() ends the player.
+    void start_playing();
+    void stop_playing();
+
+    // The sink's state as the server reports it: "RUNNING", "IDLE" or "SUSPENDED".
+    std::string sink_state();
+    // Polls sink_state() until it equals `state` or `deadline` passes.
+    bool wait_for_sink_state(const std::string &state, std::chrono::milliseconds deadline);
+
+    // The server's process while started (its standard error, pid); null otherwise.
+    Process *process() { return server_.get(); }
+
+  private:
+    std::filesystem::path socket_path() const;
+    bool accepts_connections() const;
+
+    TempDir folder_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> player_;
+};
+
+} // namespace sim

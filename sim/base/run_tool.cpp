@@ -1,0 +1,19 @@
+#include "base/run_tool.h"
+
+#include <stdexcept>
+
+namespace sim {
+
+ToolOutput run_tool(ProcessSpec spec, std::chrono::milliseconds deadline) {
+    Process tool(std::move(spec));
+    const auto status = tool.wait_for_exit(deadline);
+    if (!status.has_value()) {
+        tool.terminate();
+        throw std::runtime_error(tool.command_line() + " did not end within " +
+                                 std::to_string(deadline.count()) + " ms; its standard error:\n" +
+                                 tool.stderr_text());
+    }
+    return {*status, tool.stdout_text(), tool.stderr_text()};
+}
+
+} // namespace sim
