@@ -32,12 +32,6 @@ std::string add_node(Testbed &testbed, int index) {
     return "/dev/radio" + std::to_string(index);
 }
 
-// The v4l2_control record: the control's id and its value.
-struct Control {
-    std::uint32_t id;
-    std::int32_t value;
-};
-
 } // namespace
 
 RadioNode::RadioNode(Testbed &testbed, int index)
@@ -64,7 +58,7 @@ IoctlReply RadioNode::handle(State &state, IoctlCall &call) {
         state.frequency = call.load<std::uint32_t>();
         return IoctlReply::success();
     case kVidiocSCtrl: {
-        Control control = call.load<Control>();
+        v4l2_control_record control = call.load<v4l2_control_record>();
         if (control.id == kV4l2CidAudioMute) {
             state.mute_values.push_back(control.value);
             return IoctlReply::success();

@@ -22,10 +22,7 @@ using sim::kVidiocSFreq;
 using sim::kVidiocSTuner;
 using sim::video_tuner_record;
 
-struct Control {
-    uint32_t id;
-    int32_t value;
-};
+using Control = sim::v4l2_control_record;
 
 // The answer of one ioctl: its result and errno.
 struct Answer {
