@@ -46,49 +46,48 @@ class IdleExitPause {
     KesaObject *obj_;
 };
 
-GValue *new_uint_value(guint number) {
-    GValue *value = g_new0(GValue, 1);
+bool put_uint(GValue *value, guint number) {
     g_value_init(value, G_TYPE_UINT);
     g_value_set_uint(value, number);
-    return value;
+    return true;
 }
 
-GValue *new_string_value(const char *text) {
-    GValue *value = g_new0(GValue, 1);
+bool put_string(GValue *value, const char *text) {
     g_value_init(value, G_TYPE_STRING);
     g_value_set_string(value, text);
-    return value;
+    return true;
 }
 
-GValue *read_property(const KesaObject *obj, std::string_view name) {
+/* Fills value with the named property; false for a name Get does not know. */
+bool read_property(const KesaObject *obj, std::string_view name, GValue *value) {
     if (name == "version") {
-        return new_uint_value(kInterfaceVersion);
+        return put_uint(value, kInterfaceVersion);
     }
     if (name == "frequency") {
-        return new_uint_value(obj->frequency);
+        return put_uint(value, obj->frequency);
     }
     if (name == "freq_max") {
-        return new_uint_value(obj->freq_max);
+        return put_uint(value, obj->freq_max);
     }
     if (name == "freq_min") {
-        return new_uint_value(obj->freq_min);
+        return put_uint(value, obj->freq_min);
     }
     if (name == "freq_step") {
-        return new_uint_value(obj->freq_step);
+        return put_uint(value, obj->freq_step);
     }
     if (name == "startable") {
-        return new_string_value(startable_text(obj));
+        return put_string(value, startable_text(obj));
     }
     if (name == "state") {
-        return new_string_value(obj->state);
+        return put_string(value, obj->state);
     }
     if (name == "rds_ps") {
-        return new_string_value(obj->rds_ps);
+        return put_string(value, obj->rds_ps);
     }
     if (name == "rds_text") {
-        return new_string_value(obj->rds_text);
+        return put_string(value, obj->rds_text);
     }
-    return nullptr;
+    return false;
 }
 
 guint value_as_uint(const GValue *value) {
@@ -180,15 +179,13 @@ const char *startable_text(const KesaObject *obj) {
 }
 
 gboolean kesa_object_properties_get(KesaObject *obj, const char *, const char *property_name,
-                                    GValue **value, GError **error) {
+                                    GValue *value, GError **error) {
     IdleExitPause pause(obj);
-    GValue *result = property_name != nullptr ? read_property(obj, property_name) : nullptr;
-    if (result == nullptr) {
+    if (property_name == nullptr || !read_property(obj, property_name, value)) {
         g_set_error_literal(error, kPropertyErrorDomain, kPropertyErrorInvalid,
                             "Property does not exist");
         return FALSE;
     }
-    *value = result;
     return TRUE;
 }
 

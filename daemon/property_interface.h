@@ -12,8 +12,9 @@ enum PropertyErrorCode : gint {
     kPropertyErrorInvalid = 16,
 };
 
+/* value: storage of the caller, initialised here with the property's type and value. */
 gboolean kesa_object_properties_get(KesaObject *obj, const char *interface_name,
-                                    const char *property_name, GValue **value, GError **error);
+                                    const char *property_name, GValue *value, GError **error);
 gboolean kesa_object_properties_set(KesaObject *obj, const char *interface_name,
                                     const char *property_name, GValue *value, GError **error);
 gboolean kesa_object_properties_get_all(KesaObject *obj, const char *interface_name,

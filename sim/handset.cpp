@@ -1,0 +1,209 @@
+#include "handset.h"
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "base/bus_call.h"
+#include "base/wait_until.h"
+#include "devices/alsa_config.h"
+#include "kesa_names.h"
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char *kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+
+void append_le32(std::string &bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(static_cast<char>((value >> shift) & 0xff));
+    }
+}
+
+template <typename Service> std::unique_ptr<Service> started(const std::string &address) {
+    auto service = std::make_unique<Service>(address);
+    if (!service->start()) {
+        throw std::runtime_error("a fake platform service could not be started");
+    }
+    return service;
+}
+
+} // namespace
+
+std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
+                                                   std::uint32_t anfr) {
+    std::string block;
+    for (std::uint32_t level : {fcc, etsi, anfr}) {
+        block.append(8, '\x5a'); /* bytes the daemon does not read */
+        append_le32(block, level);
+    }
+    return block;
+}
+
+Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
+    std::filesystem::create_directories(folder_.path() / "home");
+    std::filesystem::create_directories(folder_.path() / "blox");
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data");
+    session_bus_ = PrivateBus::session(folder_.path() / "home");
+    gconf_ = std::make_unique<GConfStore>(*session_bus_);
+    seed_settings();
+    write_calibration_block();
+    start_devices();
+    start_services();
+    recorder_ = std::make_unique<BusRecorder>(system_bus_->address());
+}
+
+Handset::~Handset() {
+    stop_daemon();
+    recorder_.reset();
+    daemon_.reset();
+}
+
+void Handset::seed_settings() {
+    for (const auto &[key, value] : options_.gconf_ints) {
+        gconf_->set_int(key, value);
+    }
+    for (const auto &[key, value] : options_.gconf_bools) {
+        gconf_->set_bool(key, value);
+    }
+}
+
+void Handset::write_calibration_block() {
+    if (options_.calibration_block) {
+        std::ofstream(folder_.path() / "blox" / "kesa_pwl", std::ios::binary)
+            << *options_.calibration_block;
+    }
+}
+
+void Handset::start_devices() {
+    testbed_ = std::make_unique<Testbed>();
+    chip_ = std::make_unique<ChipDevice>(*testbed_);
+    usb_supply_ = std::make_unique<UsbSupply>(*testbed_);
+    if (options_.vbus) {
+        usb_supply_->set(*options_.vbus);
+    } else {
+        usb_supply_->remove();
+    }
+    if (options_.radio_index >= 0) {
+        radio_ = std::make_unique<RadioNode>(*testbed_, options_.radio_index);
+        radio_->set_tuner_flags(options_.tuner_flags);
+    }
+    sound_card_ = std::make_unique<SoundCard>(*testbed_, options_.sound_card);
+}
+
+void Handset::start_services() {
+    const std::string &address = system_bus_->address();
+    hal_ = std::make_unique<FakeHal>(address);
+    hal_->set_jack_types(options_.jack_types);
+    hal_->set_usb_mode(options_.usb_mode);
+    if (!hal_->start()) {
+        throw std::runtime_error("the HAL stand-in could not be started");
+    }
+    mode_control_ = std::make_unique<FakeModeControl>(address);
+    mode_control_->set_device_mode(options_.device_mode);
+    mode_control_->set_fails(options_.mode_query_fails);
+    if (options_.mode_control && !mode_control_->start()) {
+        throw std::runtime_error("the mode-control stand-in could not be started");
+    }
+    battery_ = started<FakeBattery>(address);
+    system_info_ = std::make_unique<FakeSystemInfo>(address);
+    system_info_->set_fails(options_.region_query_fails);
+    if (options_.region) {
+        system_info_->set_region_bytes(*options_.region);
+        if (!system_info_->start()) {
+            throw std::runtime_error("the SystemInfo stand-in could not be started");
+        }
+    }
+    policy_ = started<FakePolicyDaemon>(address);
+    pulse_ = std::make_unique<PulseServer>();
+    if (options_.audio_server) {
+        pulse_->start();
+    }
+}
+
+Environment Handset::client_environment() const {
+    return {
+        {"DBUS_SYSTEM_BUS_ADDRESS", system_bus_->address()},
+        {"DBUS_SESSION_BUS_ADDRESS", session_bus_->address()},
+        {"HOME", (folder_.path() / "home").string()},
+    };
+}
+
+Environment Handset::daemon_environment() const {
+    Environment environment = server_environment();
+    for (const auto &[name, value] : client_environment()) {
+        environment[name] = value;
+    }
+    environment["UMOCKDEV_DIR"] = testbed_->root();
+    environment["BLOX_DIR"] = (folder_.path() / "blox").string();
+    environment["PULSE_SERVER"] = pulse_->server_address();
+    environment["ALSA_CONFIG_PATH"] = write_alsa_config(folder_.path().string());
+    environment.erase("DISPLAY");
+    if (!options_.time_speedup.empty()) {
+        environment["FAKETIME"] = options_.time_speedup;
+        environment["LD_PRELOAD"] = kFaketimeLibrary;
+    }
+    return environment;
+}
+
+void Handset::start_daemon(std::vector<std::string> arguments, const Environment &overrides) {
+    std::vector<std::string> argv = {"umockdev-wrapper", KESAD_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    detaching_ = !arguments.empty() && arguments.front() == "-d";
+    Environment environment = daemon_environment();
+    for (const auto &[name, value] : overrides) {
+        environment[name] = value;
+    }
+    daemon_ = std::make_unique<Process>(
+        ProcessSpec{argv, environment, folder_.path(), "kesad", folder_.path()});
+}
+
+bool Handset::start_and_wait_until_serving(std::chrono::milliseconds deadline) {
+    start_daemon();
+    return wait_until_serving(deadline);
+}
+
+bool Handset::wait_until_serving(std::chrono::milliseconds deadline) {
+    auto until = std::chrono::steady_clock::now() + deadline;
+    bool owned = wait_until([&] { return daemon_pid().has_value() || !daemon_->running(); },
+                            deadline);
+    if (!owned || !daemon_pid()) {
+        return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    return recorder_->get("version", std::max(left, std::chrono::milliseconds(1))).ok();
+}
+
+std::optional<pid_t> Handset::daemon_pid() {
+    return name_owner_pid(system_bus_->connection(), KESA_SERVICE_NAME);
+}
+
+std::optional<int> Handset::wait_for_daemon_exit(std::chrono::milliseconds deadline) {
+    return daemon_->wait_for_exit(deadline);
+}
+
+void Handset::stop_daemon() {
+    if (!daemon_) {
+        return;
+    }
+    if (daemon_->running()) {
+        daemon_->terminate();
+        return;
+    }
+    /* Detached with "-d": the process that owns the name is the daemon's own child. */
+    std::optional<pid_t> owner = detaching_ ? daemon_pid() : std::nullopt;
+    if (owner && *owner != daemon_->pid() && *owner != getpid()) {
+        kill(*owner, SIGTERM);
+        wait_until([&] { return !daemon_pid(); }, 5s);
+    }
+}
+
+std::string Handset::daemon_stderr() const { return daemon_ ? daemon_->stderr_text() : ""; }
+
+} // namespace sim

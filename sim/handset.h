@@ -1,0 +1,137 @@
+// The simulated handset: every platform part the daemon needs, composed around the real kesad.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/bus_recorder.h"
+#include "base/environment.h"
+#include "base/fake_battery.h"
+#include "base/fake_hal.h"
+#include "base/fake_mode_control.h"
+#include "base/fake_policy_daemon.h"
+#include "base/fake_system_info.h"
+#include "base/gconf_store.h"
+#include "base/private_bus.h"
+#include "base/process.h"
+#include "base/pulse_server.h"
+#include "base/temp_dir.h"
+#include "devices/chip_device.h"
+#include "devices/radio_node.h"
+#include "devices/sound_card.h"
+#include "devices/testbed.h"
+#include "devices/usb_supply.h"
+
+namespace sim {
+
+// What the handset looks like when the daemon starts. The defaults give an ordinary handset:
+// region 2 (88100..107900 kHz in steps of 100), calibrated power 150 for its standard, the
+// radio node at index 0, device mode "normal", nothing in the jack, USB idle, no USB supply,
+// a sound card with the "KESA Function" element (item 0), a running audio server.
+struct HandsetOptions {
+    int radio_index = 0;                                           // 0, 1, or -1: no node
+    std::uint32_t tuner_flags = 0;                                 // VIDIOCGTUNER's flags
+    std::optional<std::vector<std::uint8_t>> region = std::vector<std::uint8_t>{2}; // absent
+    bool region_query_fails = false;
+    std::optional<std::string> calibration_block = default_calibration_block();
+    bool mode_control = true;
+    std::string device_mode = "normal";
+    bool mode_query_fails = false;
+    std::vector<std::string> jack_types;
+    std::string usb_mode = "b_idle";
+    std::optional<std::string> vbus;
+    SoundCard::Kind sound_card = SoundCard::Kind::function_element;
+    bool audio_server = true;
+    // libfaketime's rate for the daemon's clocks, e.g. "+0 x10"; empty: real time.
+    std::string time_speedup;
+    std::map<std::string, int> gconf_ints;   // seeded before the daemon starts
+    std::map<std::string, bool> gconf_bools; // seeded before the daemon starts
+
+    // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
+    static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
+                                              std::uint32_t anfr);
+    static std::string default_calibration_block() {
+        return calibration_block_with(130, 150, 140);
+    }
+};
+
+class Handset {
+  public:
+    // Brings up buses, GConf, devices, services and the audio server; the daemon is not
+    // started yet. Throws std::runtime_error when a part cannot be started.
+    explicit Handset(HandsetOptions options = {});
+    ~Handset();
+    Handset(const Handset &) = delete;
+    Handset &operator=(const Handset &) = delete;
+
+    // Starts kesad under umockdev-wrapper with the handset's environment, changed by overrides.
+    void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {});
+    // Starts the daemon and waits until it answers on the bus; false when it did not.
+    bool start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    // Waits until "com.kavri.KESa" has an owner and the object answers a Get.
+    bool wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    // Waits for the daemon process to end; its exit status.
+    std::optional<int> wait_for_daemon_exit(std::chrono::milliseconds deadline);
+    // Ends the daemon (SIGTERM), also when it detached; no-op when it is not running.
+    void stop_daemon();
+    // The pid of the process owning "com.kavri.KESa", if any.
+    std::optional<pid_t> daemon_pid();
+    std::string daemon_stderr() const;
+    Process *daemon_process() { return daemon_.get(); }
+
+    BusRecorder &client() { return *recorder_; }
+    GConfStore &gconf() { return *gconf_; }
+    ChipDevice &chip() { return *chip_; }
+    RadioNode &radio() { return *radio_; }
+    UsbSupply &usb_supply() { return *usb_supply_; }
+    SoundCard &sound_card() { return *sound_card_; }
+    FakeHal &hal() { return *hal_; }
+    FakeModeControl &mode_control() { return *mode_control_; }
+    FakeBattery &battery() { return *battery_; }
+    FakeSystemInfo &system_info() { return *system_info_; }
+    FakePolicyDaemon &policy() { return *policy_; }
+    PulseServer &audio() { return *pulse_; }
+    PrivateBus &system_bus() { return *system_bus_; }
+    PrivateBus &session_bus() { return *session_bus_; }
+    Testbed &testbed() { return *testbed_; }
+
+    // Bus addresses and HOME for another client of the handset (a shell, a tool).
+    Environment client_environment() const;
+    // The environment kesad runs with.
+    Environment daemon_environment() const;
+    const std::filesystem::path &folder() const { return folder_.path(); }
+    const HandsetOptions &options() const { return options_; }
+
+  private:
+    void start_devices();
+    void start_services();
+    void seed_settings();
+    void write_calibration_block();
+
+    HandsetOptions options_;
+    TempDir folder_;
+    std::unique_ptr<PrivateBus> system_bus_;
+    std::unique_ptr<PrivateBus> session_bus_;
+    std::unique_ptr<GConfStore> gconf_;
+    std::unique_ptr<Testbed> testbed_;
+    std::unique_ptr<ChipDevice> chip_;
+    std::unique_ptr<UsbSupply> usb_supply_;
+    std::unique_ptr<RadioNode> radio_;
+    std::unique_ptr<SoundCard> sound_card_;
+    std::unique_ptr<FakeHal> hal_;
+    std::unique_ptr<FakeModeControl> mode_control_;
+    std::unique_ptr<FakeBattery> battery_;
+    std::unique_ptr<FakeSystemInfo> system_info_;
+    std::unique_ptr<FakePolicyDaemon> policy_;
+    std::unique_ptr<PulseServer> pulse_;
+    std::unique_ptr<BusRecorder> recorder_;
+    std::unique_ptr<Process> daemon_;
+    bool detaching_ = false;
+};
+
+} // namespace sim

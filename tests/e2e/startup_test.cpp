@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "base/bus_call.h"
+#include "base/wait_until.h"
+#include "handset.h"
+#include "values.h"
+#include "kesa_names.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sim::Handset;
+using sim::HandsetOptions;
+
+TEST(Startup, OwnsItsNameExportsItsObjectAndTellsThePolicyDaemon) {
+    Handset handset;
+    bool serving = handset.start_and_wait_until_serving();
+    ASSERT_TRUE(serving) << handset.daemon_stderr() << " exit "
+                         << handset.daemon_process()->exit_status().value_or(-1) << " out "
+                         << handset.daemon_process()->stdout_text();
+
+    sim::CallReply introspection = sim::call_and_wait(
+        handset.system_bus().connection(),
+        {KESA_SERVICE_NAME, KESA_OBJECT_PATH, "org.freedesktop.DBus.Introspectable", "Introspect"},
+        nullptr);
+    ASSERT_TRUE(introspection.ok()) << introspection.error;
+    const char *xml = nullptr;
+    g_variant_get(introspection.value.get(), "(&s)", &xml);
+    for (const char *expected : {"org.freedesktop.DBus.Properties", "\"GetAll\"",
+                                 "com.kavri.KESa.Device", "\"Changed\"", "\"Error\"",
+                                 "com.kavri.policy", "\"info\""}) {
+        EXPECT_NE(std::string(xml).find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(sim::string_value(handset.client().get("state")), "disabled");
+    EXPECT_EQ(handset.daemon_pid(), handset.daemon_process()->pid());
+    EXPECT_EQ(handset.daemon_stderr(), "");
+}
+
+TEST(Startup, AnotherOwnerOfTheNameEndsTheDaemon) {
+    Handset handset;
+    ASSERT_TRUE(sim::request_bus_name(handset.system_bus().connection(), KESA_SERVICE_NAME));
+    handset.start_daemon();
+    EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
+    EXPECT_EQ(handset.daemon_stderr(), "kesad: ERROR: Failed to get the primary well-known name. "
+                                       "(RequestName result != 1)\n");
+}
+
+TEST(Startup, UnreachableSystemBusEndsTheDaemon) {
+    Handset handset;
+    handset.start_daemon({}, {{"DBUS_SYSTEM_BUS_ADDRESS",
+                               "unix:path=" + (handset.folder() / "no-bus").string()}});
+    EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
+    EXPECT_EQ(handset.daemon_stderr().rfind("kesad: ERROR: Couldn't connect to the System bus (", 0),
+              0u)
+        << handset.daemon_stderr();
+}
+
+TEST(Startup, OnlyAFirstArgumentDashDDetaches) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool detaches;
+    };
+    const Case cases[] = {{{"-v"}, false}, {{"-x", "-d"}, false}, {{"-d"}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        Handset handset;
+        handset.start_daemon(c.arguments);
+        ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
+        if (c.detaches) {
+            EXPECT_EQ(handset.wait_for_daemon_exit(10s), 0);
+            EXPECT_NE(handset.daemon_pid(), handset.daemon_process()->pid());
+        } else {
+            EXPECT_TRUE(handset.daemon_process()->running());
+            EXPECT_EQ(handset.daemon_pid(), handset.daemon_process()->pid());
+        }
+        EXPECT_EQ(handset.daemon_stderr(), "");
+    }
+}
+
+TEST(Startup, LeftAloneTheDaemonEndsItselfAfterAMinute) {
+    HandsetOptions options;
+    options.time_speedup = "+0 x20"; /* a minute of the daemon's time passes in three seconds */
+    Handset handset(options);
+    ASSERT_TRUE(handset.start_and_wait_until_serving()) << handset.daemon_stderr();
+    auto last_call = std::chrono::steady_clock::now();
+    EXPECT_EQ(handset.wait_for_daemon_exit(30s), 0) << handset.daemon_stderr();
+    auto elapsed = std::chrono::steady_clock::now() - last_call;
+    EXPECT_GT(elapsed, 2s); /* not before the minute of daemon time has passed */
+    EXPECT_FALSE(handset.daemon_pid());
+}
+
+} // namespace
