@@ -1,5 +1,6 @@
 #include "sound_card.h"
 
+#include "card_control.h"
 #include "testbed.h"
 
 #include <mutex>

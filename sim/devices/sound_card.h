@@ -1,7 +1,6 @@
 // The sound card's control device with the transmitter's mixer element.
 #pragma once
 
-#include "card_control.h"
 #include "ioctl_handler.h"
 
 #include <memory>
