@@ -44,7 +44,9 @@ class BusPeer {
     bool own_name(const std::string &name);
     bool release_name(const std::string &name);
 
-    // Broadcasts a signal from this connection; `arguments` may be floating or null.
+    // Broadcasts a signal from this connection; `arguments` may be floating or null. Returns
+    // once the bus has routed it, so that it reaches every receiver before any message the
+    // test sends afterwards on another connection.
     bool emit_signal(const std::string &object_path, const std::string &interface,
                      const std::string &member, GVariant *arguments);
 
