@@ -61,6 +61,8 @@ class StatusMenuTest : public ::testing::Test {
     // to its items (opened now if it is not open yet).
     std::string shared_connection_name();
 
+    // The test's X server, e.g. for a shell host run as a program.
+    const std::string &display() const { return x_server_.display(); }
     sim::Handset &handset() { return *handset_; }
     shell::StatusMenuHost &host() { return *host_; }
 
