@@ -82,6 +82,7 @@ StatusMenuTest::StatusMenuTest() {
 
 StatusMenuTest::~StatusMenuTest() {
     host_.reset();
+    monitor_.reset();
     handset_.reset();
     if (GdkDisplay *display = gdk_display_get_default())
         gdk_display_close(display);
@@ -99,6 +100,25 @@ void StatusMenuTest::use_missing_system_bus() {
     folder_.emplace();
     g_setenv("DBUS_SYSTEM_BUS_ADDRESS",
              ("unix:path=" + (folder_->path() / "no-bus").string()).c_str(), TRUE);
+}
+
+void StatusMenuTest::watch_shell_calls() {
+    monitor_.emplace(handset_->system_bus().address(), shared_connection_name());
+}
+
+bool StatusMenuTest::wait_for_shell_calls(const std::vector<std::string> &calls) {
+    return sim::wait_until([&] { return monitor_->calls() == calls; }, deadline);
+}
+
+void StatusMenuTest::switch_on_at(std::uint32_t kilohertz) {
+    std::vector<std::string> calls = shell_calls();
+    set_property("frequency", g_variant_new_uint32(kilohertz));
+    set_property("state", g_variant_new_string("enabled"));
+    for (int change = 0; change < 2; ++change) {
+        calls.emplace_back("Get frequency");
+        calls.emplace_back("Get state");
+    }
+    ASSERT_TRUE(wait_for_shell_calls(calls)) << ::testing::PrintToString(shell_calls());
 }
 
 void StatusMenuTest::start_shell() {

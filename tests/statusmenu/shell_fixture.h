@@ -3,6 +3,7 @@
 // GTK opens one display, so each test runs in a process of its own (CTest runs them so).
 #pragma once
 
+#include "bus_monitor.h"
 #include "x_server.h"
 
 #include "handset.h"
@@ -13,6 +14,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -44,6 +46,18 @@ class StatusMenuTest : public ::testing::Test {
     void start_handset(sim::HandsetOptions options = {});
     // Points this process at a system bus that does not exist.
     void use_missing_system_bus();
+    // Starts watching the calls of this process's shared system-bus connection, which the
+    // shell hands to its items; after start_handset().
+    void watch_shell_calls();
+    // The calls seen since watch_shell_calls() (see BusMonitor).
+    std::vector<std::string> shell_calls() const { return monitor_->calls(); }
+    // Runs the main loop until exactly these calls have been seen; false when not in time.
+    bool wait_for_shell_calls(const std::vector<std::string> &calls);
+    // Sets the frequency, then switches the transmitter on, and waits until the shell has
+    // read the daemon after each of the two changes. Fake platform services answer only while
+    // the test's main loop runs, so the daemon must not be left waiting for one while the
+    // shell waits for the daemon.
+    void switch_on_at(std::uint32_t kilohertz);
     // Opens the test's display, binds the English catalog, loads the plug-in into a new host
     // and shows the window.
     void start_shell();
@@ -70,6 +84,7 @@ class StatusMenuTest : public ::testing::Test {
     XServer x_server_;
     std::optional<sim::TempDir> folder_;
     std::optional<sim::Handset> handset_;
+    std::optional<BusMonitor> monitor_;
     std::unique_ptr<shell::StatusMenuHost> host_;
 };
 

@@ -1,6 +1,5 @@
 // The status-menu item against the real daemon: what it shows after each of the daemon's
 // changes, the calls it makes, its banners, its tap and an item without a bus.
-#include "bus_monitor.h"
 #include "shell_fixture.h"
 
 #include "base/glib_ptr.h"
@@ -49,38 +48,28 @@ void send_marker_call() {
     dbus_g_connection_unref(connection);
 }
 
-bool wait_for_calls(const BusMonitor &monitor, const std::vector<std::string> &calls) {
-    return sim::wait_until([&] { return monitor.calls() == calls; }, 20s);
-}
-
 TEST_F(StatusMenuTest, StoredOffShowsTheOffTextAndCallsNothingUntilTheFirstChange) {
     sim::HandsetOptions options;
     options.gconf_bools["/system/kesa/enabled"] = false;
     start_handset(std::move(options));
-    BusMonitor monitor(handset().system_bus().address(), shared_connection_name());
+    watch_shell_calls();
     start_shell();
 
     EXPECT_EQ(view(), showing(off_text, false));
     send_marker_call();
-    ASSERT_TRUE(wait_for_calls(monitor, {marker_call}))
-        << ::testing::PrintToString(monitor.calls());
+    ASSERT_TRUE(wait_for_shell_calls({marker_call})) << ::testing::PrintToString(shell_calls());
     screenshot("off-at-start");
 
-    set_property("state", g_variant_new_string("enabled"));
-    set_property("frequency", g_variant_new_uint32(107900));
-    ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
-    EXPECT_TRUE(wait_for_calls(
-        monitor, {marker_call, "Get frequency", "Get state", "Get frequency", "Get state"}))
-        << ::testing::PrintToString(monitor.calls());
+    switch_on_at(107900);
+    EXPECT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
 }
 
 TEST_F(StatusMenuTest, ShowsTheFrequencyWhileOnAndTheOffTextAfterwards) {
     start_handset();
-    BusMonitor monitor(handset().system_bus().address(), shared_connection_name());
+    watch_shell_calls();
     start_shell();
 
-    set_property("frequency", g_variant_new_uint32(107900));
-    set_property("state", g_variant_new_string("enabled"));
+    switch_on_at(107900);
     ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
     screenshot("on-107.9");
 
@@ -88,15 +77,13 @@ TEST_F(StatusMenuTest, ShowsTheFrequencyWhileOnAndTheOffTextAfterwards) {
     ASSERT_TRUE(wait_for_view(showing("100.0 MHz", true))) << view();
     screenshot("on-100.0");
 
-    const std::size_t calls_before = monitor.calls().size();
+    std::vector<std::string> calls = shell_calls();
     set_property("state", g_variant_new_string("disabled"));
     ASSERT_TRUE(wait_for_view(showing(off_text, false))) << view();
     screenshot("off");
     /* The frequency is still read before the state turns the value into the off text. */
-    const std::vector<std::string> calls = monitor.calls();
-    ASSERT_EQ(calls.size(), calls_before + 2) << ::testing::PrintToString(calls);
-    EXPECT_EQ(calls[calls_before], "Get frequency");
-    EXPECT_EQ(calls[calls_before + 1], "Get state");
+    calls.insert(calls.end(), {"Get frequency", "Get state"});
+    EXPECT_TRUE(wait_for_shell_calls(calls)) << ::testing::PrintToString(shell_calls());
 }
 
 TEST_F(StatusMenuTest, AShellStartedWhileOnShowsTheFrequencyAtOnce) {
@@ -184,15 +171,11 @@ class QuietClient {
 
 TEST_F(StatusMenuTest, ADaemonThatDoesNotAnswerLeavesTheItemAsItWas) {
     start_handset();
-    BusMonitor monitor(handset().system_bus().address(), shared_connection_name());
+    watch_shell_calls();
     start_shell();
-    set_property("frequency", g_variant_new_uint32(107900));
-    set_property("state", g_variant_new_string("enabled"));
-    ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
     /* Both "Changed" taken, so that only the next one meets the stopped daemon. */
-    ASSERT_TRUE(
-        wait_for_calls(monitor, {"Get frequency", "Get state", "Get frequency", "Get state"}))
-        << ::testing::PrintToString(monitor.calls());
+    switch_on_at(107900);
+    ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
 
     QuietClient quiet(handset().system_bus().address());
     ASSERT_TRUE(quiet.set("frequency", g_variant_new_uint32(100000)));
@@ -200,12 +183,12 @@ TEST_F(StatusMenuTest, ADaemonThatDoesNotAnswerLeavesTheItemAsItWas) {
     ASSERT_TRUE(handset().daemon_process()->send_signal(SIGSTOP));
     /* The shell now takes the "Changed": its read of the frequency waits for the binding's
      * timeout (25 s) and fails. The daemon's 50 s auto-off must not run out meanwhile. */
-    const bool read_tried = sim::wait_until([&] { return monitor.calls().size() > 4; }, 20s);
+    const bool read_tried = sim::wait_until([&] { return shell_calls().size() > 4; }, 20s);
     EXPECT_TRUE(host().settle(60s));
     ASSERT_TRUE(handset().daemon_process()->send_signal(SIGCONT));
     ASSERT_TRUE(read_tried);
-    EXPECT_EQ(monitor.calls().size(), 5u) << ::testing::PrintToString(monitor.calls());
-    EXPECT_EQ(monitor.calls().back(), "Get frequency");
+    EXPECT_EQ(shell_calls().size(), 5u) << ::testing::PrintToString(shell_calls());
+    EXPECT_EQ(shell_calls().back(), "Get frequency");
     EXPECT_EQ(view(), showing("107.9 MHz", true));
     screenshot("daemon-stopped");
 
@@ -215,9 +198,10 @@ TEST_F(StatusMenuTest, ADaemonThatDoesNotAnswerLeavesTheItemAsItWas) {
 
 TEST_F(StatusMenuTest, HeadphonesWhileOnGiveOneBannerAndTheOffText) {
     start_handset();
+    watch_shell_calls();
     start_shell();
-    set_property("frequency", g_variant_new_uint32(107900));
-    set_property("state", g_variant_new_string("enabled"));
+    /* The fake HAL answers the daemon only while no "Changed" keeps the shell waiting. */
+    switch_on_at(107900);
     ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
     ASSERT_EQ(tarmen_banner_count(), 0u);
 
