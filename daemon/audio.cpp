@@ -13,6 +13,7 @@ namespace {
 struct AudioLink {
     bool context_was_ready = false;
     guint reconnect_source = 0;
+    bool refusal_reported = false; /* one warning per run of refused attempts */
 };
 
 AudioLink audio_link;
@@ -70,9 +71,11 @@ void connect_pa(KesaObject *obj) {
     obj->pa_context = pa_context_new(obj->pa_api, kAudioClientName);
     pa_context_set_state_callback(obj->pa_context, on_pa_context_state, obj);
     auto flags = static_cast<pa_context_flags_t>(PA_CONTEXT_NOAUTOSPAWN | PA_CONTEXT_NOFAIL);
-    if (pa_context_connect(obj->pa_context, nullptr, flags, nullptr) < 0) {
+    if (pa_context_connect(obj->pa_context, nullptr, flags, nullptr) < 0 &&
+        !audio_link.refusal_reported) {
         g_warning("Failed to connect pa server: %s",
                   pa_strerror(pa_context_errno(obj->pa_context)));
+        audio_link.refusal_reported = true;
     }
 }
 
@@ -86,6 +89,7 @@ void on_pa_context_state(pa_context *context, void *data) {
         break;
     case PA_CONTEXT_READY:
         audio_link.context_was_ready = true;
+        audio_link.refusal_reported = false;
         subscribe_to_sinks(context, obj);
         break;
     default:

@@ -121,6 +121,7 @@ void Handset::start_services() {
     }
     policy_ = started<FakePolicyDaemon>(address);
     pulse_ = std::make_unique<PulseServer>();
+    pulse_->set_session_bus(session_bus_->address());
     if (options_.audio_server) {
         pulse_->start();
     }
@@ -141,7 +142,10 @@ Environment Handset::daemon_environment() const {
     }
     environment["UMOCKDEV_DIR"] = testbed_->root();
     environment["BLOX_DIR"] = (folder_.path() / "blox").string();
-    environment["PULSE_SERVER"] = pulse_->server_address();
+    /* Found at its default place, as on the handset: a server that is not there yet is
+     * waited for. */
+    environment["XDG_RUNTIME_DIR"] = pulse_->runtime_dir().string();
+    environment.erase("PULSE_SERVER");
     environment["ALSA_CONFIG_PATH"] = write_alsa_config(folder_.path().string());
     environment.erase("DISPLAY");
     if (!options_.time_speedup.empty()) {

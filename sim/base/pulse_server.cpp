@@ -46,8 +46,10 @@ std::string state_of_sink(const std::string &listing, const std::string &sink) {
 } // namespace
 
 PulseServer::PulseServer() {
-    std::filesystem::create_directory(folder_.path() / "runtime");
+    std::filesystem::create_directories(folder_.path() / "runtime" / "pulse");
     std::filesystem::permissions(folder_.path() / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(folder_.path() / "runtime" / "pulse",
+                                 std::filesystem::perms::owner_all);
     write_text_file(folder_.path() / "server.pa", server_config(socket_path()));
 }
 
@@ -56,8 +58,10 @@ PulseServer::~PulseServer() {
 }
 
 std::filesystem::path PulseServer::socket_path() const {
-    return folder_.path() / "native";
+    return runtime_dir() / "pulse" / "native";
 }
+
+std::filesystem::path PulseServer::runtime_dir() const { return folder_.path() / "runtime"; }
 
 std::string PulseServer::server_address() const {
     return "unix:" + socket_path().string();
@@ -93,6 +97,9 @@ void PulseServer::start() {
     Environment environment = client_environment();
     environment.erase("PULSE_SERVER");
     environment.erase("DISPLAY");
+    if (!session_bus_address_.empty()) {
+        environment["DBUS_SESSION_BUS_ADDRESS"] = session_bus_address_;
+    }
     server_ = std::make_unique<Process>(ProcessSpec{
         .argv = {"pulseaudio", "-n", "-F", (folder_.path() / "server.pa").string(),
                  "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",

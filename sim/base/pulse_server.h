@@ -28,6 +28,10 @@ class PulseServer {
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
 
+    // The session bus on which a started server announces itself; clients that wait for a
+    // server to appear (no PULSE_SERVER, the no-fail flag) learn of it there.
+    void set_session_bus(std::string address) { session_bus_address_ = std::move(address); }
+
     // Starts the server and waits (bounded) until its socket accepts connections.
     void start();
     // Ends the server (and the player, if any).
@@ -35,6 +39,9 @@ class PulseServer {
     void restart();
     bool running();
 
+    // The runtime folder whose "pulse/native" is the server's socket: a client with this
+    // XDG_RUNTIME_DIR and no PULSE_SERVER finds the server, or waits for it to appear.
+    std::filesystem::path runtime_dir() const;
     // "unix:PATH" of the server's socket, for PULSE_SERVER.
     std::string server_address() const;
     const std::filesystem::path &folder() const { return folder_.path(); }
@@ -60,6 +67,7 @@ class PulseServer {
     bool accepts_connections() const;
 
     TempDir folder_;
+    std::string session_bus_address_;
     std::unique_ptr<Process> server_;
     std::unique_ptr<Process> player_;
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/wait_until.h"
 #include "devices/radio_record.h"
 #include "handset.h"
 #include "values.h"
