@@ -100,7 +100,7 @@ class HostProgram {
 };
 
 TEST_F(StatusMenuTest, TheHostProgramReportsChangesTakesScreenshotsAndTaps) {
-    start_handset();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
     sim::Environment environment = handset().client_environment();
     environment["DISPLAY"] = display();
     HostProgram host_program(environment,

@@ -76,27 +76,28 @@ std::ostream &operator<<(std::ostream &out, const ItemView &view) {
     return out << " ] image \"" << view.image << "\" status icon " << view.status_icon_size;
 }
 
-StatusMenuTest::StatusMenuTest() {
-    ++tests_in_this_process;
+StatusMenuTest::StatusMenuTest() = default;
+
+void StatusMenuTest::SetUp() {
+    ASSERT_EQ(++tests_in_this_process, 1) << "each test needs a process of its own";
 }
 
 StatusMenuTest::~StatusMenuTest() {
     host_.reset();
     monitor_.reset();
     handset_.reset();
-    if (GdkDisplay *display = gdk_display_get_default())
-        gdk_display_close(display);
+    /* Before the X server ends: a display connection that breaks ends the process. */
+    if (display_opened_)
+        gdk_display_close(gdk_display_get_default());
 }
 
 void StatusMenuTest::start_handset(sim::HandsetOptions options) {
-    ASSERT_EQ(tests_in_this_process, 1) << "each test needs a process of its own";
     handset_.emplace(std::move(options));
     ASSERT_TRUE(handset_->start_and_wait_until_serving()) << handset_->daemon_stderr();
     set_environment(handset_->client_environment());
 }
 
 void StatusMenuTest::use_missing_system_bus() {
-    ASSERT_EQ(tests_in_this_process, 1) << "each test needs a process of its own";
     folder_.emplace();
     g_setenv("DBUS_SYSTEM_BUS_ADDRESS",
              ("unix:path=" + (folder_->path() / "no-bus").string()).c_str(), TRUE);
@@ -124,6 +125,7 @@ void StatusMenuTest::switch_on_at(std::uint32_t kilohertz) {
 void StatusMenuTest::start_shell() {
     g_setenv("DISPLAY", x_server_.display().c_str(), TRUE);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "cannot open " << x_server_.display();
+    display_opened_ = true;
     ASSERT_TRUE(shell::use_catalog(KESA_CATALOG_DIR));
     host_ = std::make_unique<shell::StatusMenuHost>();
     ASSERT_TRUE(host_->load_plugin(KESA_PLUGIN_PATH));

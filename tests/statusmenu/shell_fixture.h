@@ -41,6 +41,10 @@ class StatusMenuTest : public ::testing::Test {
 
     StatusMenuTest();
     ~StatusMenuTest() override;
+    void SetUp() override;
+
+    // The helpers below stop at their first failed assertion: call them inside
+    // ASSERT_NO_FATAL_FAILURE().
 
     // Brings up the handset, starts the daemon and points this process at its buses.
     void start_handset(sim::HandsetOptions options = {});
@@ -86,6 +90,7 @@ class StatusMenuTest : public ::testing::Test {
     std::optional<sim::Handset> handset_;
     std::optional<BusMonitor> monitor_;
     std::unique_ptr<shell::StatusMenuHost> host_;
+    bool display_opened_ = false;
 };
 
 } // namespace statusmenu_test

@@ -51,25 +51,25 @@ void send_marker_call() {
 TEST_F(StatusMenuTest, StoredOffShowsTheOffTextAndCallsNothingUntilTheFirstChange) {
     sim::HandsetOptions options;
     options.gconf_bools["/system/kesa/enabled"] = false;
-    start_handset(std::move(options));
+    ASSERT_NO_FATAL_FAILURE(start_handset(std::move(options)));
     watch_shell_calls();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
 
     EXPECT_EQ(view(), showing(off_text, false));
     send_marker_call();
     ASSERT_TRUE(wait_for_shell_calls({marker_call})) << ::testing::PrintToString(shell_calls());
     screenshot("off-at-start");
 
-    switch_on_at(107900);
+    ASSERT_NO_FATAL_FAILURE(switch_on_at(107900));
     EXPECT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
 }
 
 TEST_F(StatusMenuTest, ShowsTheFrequencyWhileOnAndTheOffTextAfterwards) {
-    start_handset();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
     watch_shell_calls();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
 
-    switch_on_at(107900);
+    ASSERT_NO_FATAL_FAILURE(switch_on_at(107900));
     ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
     screenshot("on-107.9");
 
@@ -87,10 +87,10 @@ TEST_F(StatusMenuTest, ShowsTheFrequencyWhileOnAndTheOffTextAfterwards) {
 }
 
 TEST_F(StatusMenuTest, AShellStartedWhileOnShowsTheFrequencyAtOnce) {
-    start_handset();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
     set_property("frequency", g_variant_new_uint32(88100));
     set_property("state", g_variant_new_string("enabled"));
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
     EXPECT_EQ(view(), showing("88.1 MHz", true));
 }
 
@@ -170,11 +170,11 @@ class QuietClient {
 };
 
 TEST_F(StatusMenuTest, ADaemonThatDoesNotAnswerLeavesTheItemAsItWas) {
-    start_handset();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
     watch_shell_calls();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
     /* Both "Changed" taken, so that only the next one meets the stopped daemon. */
-    switch_on_at(107900);
+    ASSERT_NO_FATAL_FAILURE(switch_on_at(107900));
     ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
 
     QuietClient quiet(handset().system_bus().address());
@@ -197,11 +197,11 @@ TEST_F(StatusMenuTest, ADaemonThatDoesNotAnswerLeavesTheItemAsItWas) {
 }
 
 TEST_F(StatusMenuTest, HeadphonesWhileOnGiveOneBannerAndTheOffText) {
-    start_handset();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
     watch_shell_calls();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
     /* The fake HAL answers the daemon only while no "Changed" keeps the shell waiting. */
-    switch_on_at(107900);
+    ASSERT_NO_FATAL_FAILURE(switch_on_at(107900));
     ASSERT_TRUE(wait_for_view(showing("107.9 MHz", true))) << view();
     ASSERT_EQ(tarmen_banner_count(), 0u);
 
@@ -228,8 +228,8 @@ TEST_F(StatusMenuTest, HeadphonesWhileOnGiveOneBannerAndTheOffText) {
 }
 
 TEST_F(StatusMenuTest, ATapOpensTheControlPanelApplet) {
-    start_handset();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_handset());
+    ASSERT_NO_FATAL_FAILURE(start_shell());
     GtkWidget *button = gtk_bin_get_child(GTK_BIN(item()));
     ASSERT_TRUE(GTK_IS_BUTTON(button));
 
@@ -255,9 +255,9 @@ void record_problem(const gchar *domain, GLogLevelFlags, const gchar *message, g
 }
 
 TEST_F(StatusMenuTest, AnItemWithoutABusIsNeverShownAndReleasesOnlyItsContext) {
-    use_missing_system_bus();
+    ASSERT_NO_FATAL_FAILURE(use_missing_system_bus());
     const guint contexts_before = pelo_live_context_count();
-    start_shell();
+    ASSERT_NO_FATAL_FAILURE(start_shell());
     EXPECT_EQ(view(), ItemView{});
     EXPECT_EQ(gtk_bin_get_child(GTK_BIN(item())), nullptr);
     EXPECT_EQ(pelo_live_context_count(), contexts_before + 1);
