@@ -1,0 +1,235 @@
+#include "tour.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "base/wait_until.h"
+#include "values.h"
+
+namespace simulate {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void say(const std::string &line) { std::cout << line << std::endl; }
+
+std::string printable(std::string bytes) {
+    std::string out;
+    for (char c : bytes) {
+        out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return "\"" + out + "\"";
+}
+
+class Tour {
+  public:
+    Tour(sim::Handset &handset, const Observer &observer) : h_(handset), observer_(observer) {}
+
+    int run() {
+        if (!start()) {
+            return 1;
+        }
+        tune_and_switch_on();
+        audio();
+        headphones();
+        call();
+        offline();
+        charger();
+        auto_off();
+        idle_exit();
+        return failures_ == 0 ? 0 : 1;
+    }
+
+  private:
+    std::string text(const char *property) {
+        return sim::string_value(h_.client().get(property)).value_or("(no answer)");
+    }
+    unsigned number(const char *property) {
+        return sim::uint_value(h_.client().get(property)).value_or(0);
+    }
+    void set(const char *property, GVariant *value, const std::string &what) {
+        sim::CallReply reply = h_.client().set(property, value);
+        say("  client: Set " + std::string(property) + " = " + what + " -> " +
+            (reply.ok() ? "ok" : "error \"" + reply.error + "\""));
+    }
+    /* Prints the daemon's signals that arrive within the deadline, up to count of them. */
+    void signals(std::size_t count, std::chrono::milliseconds deadline = 10s) {
+        if (!h_.client().wait_for_events(count, deadline)) {
+            say("  (expected " + std::to_string(count) + " signals, saw " +
+                std::to_string(h_.client().events().size()) + ")");
+            ++failures_;
+        }
+        for (const sim::BusEvent &event : h_.client().events()) {
+            say("  daemon: " + event.describe());
+        }
+        h_.client().clear();
+    }
+    void step(const std::string &name) {
+        say("  state: " + text("state") + ", startable: " + text("startable"));
+        if (observer_.after_step) {
+            observer_.after_step(name);
+        }
+    }
+    std::string tones() {
+        std::string values;
+        for (const char *tone : {"tone_frequency", "tone_deviation", "tone_off_time", "tone_on_time"}) {
+            values += std::string(values.empty() ? "" : ", ") + tone + "=" + h_.chip().text(tone);
+        }
+        return values;
+    }
+    bool wait_for_tones(const char *first_value) {
+        return sim::wait_until([&] { return h_.chip().text("tone_frequency") == first_value; }, 10s);
+    }
+
+    bool start() {
+        say("== Start-up");
+        say("The handset: region code 2 from SystemInfo, calibrated power 150 (etsi), stored "
+            "frequency 95000 kHz, radio node /dev/radio0, no headphones, USB idle.");
+        h_.start_daemon();
+        if (!h_.wait_until_serving()) {
+            say("kesad did not come up:\n" + h_.daemon_stderr());
+            return false;
+        }
+        say("kesad runs (pid " + std::to_string(h_.daemon_process()->pid()) +
+            ") and owns \"com.kavri.KESa\"; its object answers at \"/com/kavri/kesa/default\".");
+        signals(1);
+        say("  band " + std::to_string(number("freq_min")) + ".." +
+            std::to_string(number("freq_max")) + " kHz in steps of " +
+            std::to_string(number("freq_step")) + ", frequency restored to " +
+            std::to_string(number("frequency")) + " kHz");
+        say("  chip: pilot_frequency=" + printable(h_.chip().read("pilot_frequency")) +
+            " pilot_enabled=" + printable(h_.chip().read("pilot_enabled")) +
+            " rds_pi=" + printable(h_.chip().read("rds_pi")) + " region_preemphasis=" +
+            printable(h_.chip().read("region_preemphasis")));
+        say("  RDS: station \"" + text("rds_ps") + "\", text \"" + text("rds_text") + "\"");
+        step("started");
+        return true;
+    }
+
+    void tune_and_switch_on() {
+        say("== Tuning and switching on");
+        set("frequency", g_variant_new_uint32(107900), "107900");
+        signals(1);
+        set("frequency", g_variant_new_uint32(107950), "107950");
+        set("state", g_variant_new_string("enabled"), "\"enabled\"");
+        signals(2);
+        std::optional<std::uint32_t> tuned = h_.radio().last_frequency();
+        say("  radio node received the tuner value " +
+            (tuned ? std::to_string(*tuned) : std::string("(none)")) +
+            " (1/16 MHz), power_level=" + printable(h_.chip().read("power_level")));
+        say("  no audio yet, so the chirp plays: " + tones());
+        set("rds_ps", g_variant_new_string("KesaFM"), "\"KesaFM\"");
+        set("rds_text", g_variant_new_string("Now playing on kesa"), "\"Now playing on kesa\"");
+        signals(2);
+        say("  chip: rds_ps_name=" + printable(h_.chip().read("rds_ps_name")) +
+            " rds_radio_text=" + printable(h_.chip().text("rds_radio_text")));
+        step("switched-on");
+    }
+
+    void audio() {
+        say("== Audio");
+        say("Playing into the sink \"sink.hw0\" and routing it to the transmitter ("
+            "\"KESA Function\" = On).");
+        h_.audio().start_playing();
+        h_.sound_card().set_function_item(1);
+        wait_for_tones("0");
+        say("  the chirp stops: " + tones());
+        step("playing");
+    }
+
+    void headphones() {
+        say("== Headphones");
+        h_.hal().set_jack_types({"headphone"});
+        h_.hal().emit_jack_condition("ButtonPressed", "jack_insert");
+        say("Headphones plugged in.");
+        signals(3);
+        step("headphones-in");
+        h_.hal().set_jack_types({});
+        h_.hal().emit_jack_condition("ButtonPressed", "jack_remove");
+        say("Headphones unplugged within the resume window.");
+        signals(2);
+        step("headphones-out");
+    }
+
+    void call() {
+        say("== A call");
+        h_.mode_control().emit_call_state("active", "voice");
+        say("A call becomes active.");
+        signals(2);
+        step("call");
+        h_.mode_control().emit_call_state("none", "voice");
+        say("The call ends.");
+        signals(2);
+        step("call-ended");
+    }
+
+    void offline() {
+        say("== Offline mode");
+        h_.mode_control().emit_device_mode("flight");
+        say("The device goes offline.");
+        signals(2);
+        step("offline");
+        h_.mode_control().emit_device_mode("normal");
+        say("Back to normal mode: the transmitter stays off until someone switches it on.");
+        sim::wait_until([&] { return text("startable") == "true"; }, 10s);
+        step("normal");
+        set("state", g_variant_new_string("enabled"), "\"enabled\"");
+        signals(2);
+    }
+
+    void charger() {
+        say("== Charger");
+        say("  power_level before: " + h_.chip().text("power_level"));
+        h_.battery().emit_charger_connected();
+        sim::wait_until([&] { return h_.chip().text("power_level") == "125"; }, 10s);
+        say("Charger connected: power_level=" + h_.chip().text("power_level"));
+        h_.battery().emit_charger_disconnected();
+        sim::wait_until([&] { return h_.chip().text("power_level") == "150"; }, 10s);
+        say("Charger disconnected: power_level=" + h_.chip().text("power_level"));
+        step("charger");
+    }
+
+    void auto_off() {
+        say("== Silence");
+        h_.audio().stop_playing();
+        wait_for_tones("1760");
+        say("Playback stops: the chirp plays again (" + tones() + ").");
+        say("After 50 s of silence (5 s here: the daemon's clock runs ten times faster) the "
+            "daemon switches the transmitter off and suspends it.");
+        signals(2, 30s);
+        step("auto-off");
+        h_.audio().start_playing();
+        say("Playback starts again within the resume window:");
+        signals(2, 20s);
+        say("  tones after the resume: " + tones());
+        step("resumed");
+    }
+
+    void idle_exit() {
+        say("== Idle exit");
+        h_.audio().stop_playing();
+        set("state", g_variant_new_string("disabled"), "\"disabled\"");
+        signals(2);
+        step("switched-off");
+        say("Left alone, the daemon ends itself 60 s (6 s here) after the last call.");
+        std::optional<int> status = h_.wait_for_daemon_exit(30s);
+        say(status ? "kesad exited with status " + std::to_string(*status)
+                   : std::string("kesad is still running"));
+        if (status != 0) {
+            ++failures_;
+        }
+    }
+
+    sim::Handset &h_;
+    const Observer &observer_;
+    int failures_ = 0;
+};
+
+} // namespace
+
+int run_tour(sim::Handset &handset, const Observer &observer) {
+    return Tour(handset, observer).run();
+}
+
+} // namespace simulate
