@@ -155,13 +155,17 @@ Environment Handset::daemon_environment() const {
     return environment;
 }
 
-void Handset::start_daemon(std::vector<std::string> arguments, const Environment &overrides) {
+void Handset::start_daemon(std::vector<std::string> arguments, const Environment &overrides,
+                           const std::vector<std::string> &unset) {
     std::vector<std::string> argv = {"umockdev-wrapper", KESAD_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     detaching_ = !arguments.empty() && arguments.front() == "-d";
     Environment environment = daemon_environment();
     for (const auto &[name, value] : overrides) {
         environment[name] = value;
+    }
+    for (const std::string &name : unset) {
+        environment.erase(name);
     }
     daemon_ = std::make_unique<Process>(
         ProcessSpec{argv, environment, folder_.path(), "kesad", folder_.path()});

@@ -31,7 +31,7 @@ namespace sim {
 
 // What the handset looks like when the daemon starts. The defaults give an ordinary handset:
 // region 2 (88100..107900 kHz in steps of 100), calibrated power 150 for its standard, the
-// radio node at index 0, device mode "normal", nothing in the jack, USB idle, no USB supply,
+// radio node at index 0, device mode "normal", nothing in the jack, USB idle, no USB supply ("0"),
 // a sound card with the "KESA Function" element (item 0), a running audio server.
 struct HandsetOptions {
     int radio_index = 0;                                           // 0, 1, or -1: no node
@@ -44,7 +44,7 @@ struct HandsetOptions {
     bool mode_query_fails = false;
     std::vector<std::string> jack_types;
     std::string usb_mode = "b_idle";
-    std::optional<std::string> vbus;
+    std::optional<std::string> vbus = "0\n"; // the USB supply; nullopt: no attribute
     SoundCard::Kind sound_card = SoundCard::Kind::function_element;
     bool audio_server = true;
     // libfaketime's rate for the daemon's clocks, e.g. "+0 x10"; empty: real time.
@@ -69,8 +69,10 @@ class Handset {
     Handset(const Handset &) = delete;
     Handset &operator=(const Handset &) = delete;
 
-    // Starts kesad under umockdev-wrapper with the handset's environment, changed by overrides.
-    void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {});
+    // Starts kesad under umockdev-wrapper with the handset's environment, changed by overrides
+    // and without the variables named in unset.
+    void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {},
+                      const std::vector<std::string> &unset = {});
     // Starts the daemon and waits until it answers on the bus; false when it did not.
     bool start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits until "com.kavri.KESa" has an owner and the object answers a Get.

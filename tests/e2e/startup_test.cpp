@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "base/bus_call.h"
 #include "base/wait_until.h"
 #include "handset.h"
@@ -87,6 +89,54 @@ TEST(Startup, LeftAloneTheDaemonEndsItselfAfterAMinute) {
     auto elapsed = std::chrono::steady_clock::now() - last_call;
     EXPECT_GT(elapsed, 2s); /* not before the minute of daemon time has passed */
     EXPECT_FALSE(handset.daemon_pid());
+}
+
+} // namespace
+
+namespace {
+
+/* The session bus (and with it the settings) is found through the file in the working
+ * folder only when the environment does not name one. */
+TEST(Startup, SessionBusFileFillsOnlyAMissingAddress) {
+    struct Case {
+        const char *name;
+        bool address_in_environment;
+        bool file_names_the_real_bus;
+        std::optional<guint32> frequency; /* nullopt: the settings could not be read */
+    };
+    const Case cases[] = {
+        {"from the file", false, true, 95000},
+        {"environment wins", true, false, 95000},
+        {"neither", false, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HandsetOptions options;
+        options.gconf_ints["/system/kesa/frequency"] = 95000;
+        Handset handset(options);
+        /* Lines are read in pieces of 99 characters: keep the address short (no guid). */
+        std::string real = handset.session_bus().address();
+        std::string address = c.file_names_the_real_bus
+                                  ? real.substr(0, real.find(','))
+                                  : "unix:path=" + (handset.folder() / "no-bus").string();
+        ASSERT_LT(address.size() + 30, 99u) << address;
+        std::ofstream(handset.folder() / "session_bus_address.user")
+            << "DBUS_SESSION_BUS_PID=1\nDBUS_SESSION_BUS_ADDRESS='" << address << "'\n";
+        std::vector<std::string> unset;
+        if (!c.address_in_environment) {
+            unset.push_back("DBUS_SESSION_BUS_ADDRESS");
+        }
+        handset.start_daemon({}, {}, unset);
+        if (c.frequency) {
+            ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
+            EXPECT_EQ(sim::uint_value(handset.client().get("frequency")), c.frequency);
+        } else {
+            EXPECT_EQ(handset.wait_for_daemon_exit(30s), 1);
+            EXPECT_NE(handset.daemon_stderr().find("Could not load kesa settings: "),
+                      std::string::npos)
+                << handset.daemon_stderr();
+        }
+    }
 }
 
 } // namespace
