@@ -151,6 +151,20 @@ void PulseServer::stop_playing() {
     player_.reset();
 }
 
+void PulseServer::add_sink(const std::string &name) {
+    const ToolOutput output =
+        run_tool({.argv = {"pactl", "load-module", "module-null-sink", "sink_name=" + name},
+                  .environment = client_environment(),
+                  .log_dir = folder_.path(),
+                  .log_name = "pactl",
+                  .working_dir = {}},
+                 tool_deadline);
+    if (output.status != 0) {
+        throw std::runtime_error("pactl load-module failed with status " +
+                                 std::to_string(output.status) + ": " + output.err);
+    }
+}
+
 std::string PulseServer::sink_state() {
     const ToolOutput output = run_tool({.argv = {"pactl", "list", "short", "sinks"},
                                         .environment = client_environment(),

@@ -54,6 +54,9 @@ class PulseServer {
     void start_playing();
     void stop_playing();
 
+    // Adds another null sink: an event about a sink other than "sink.hw0".
+    void add_sink(const std::string &name);
+
     // The sink's state as the server reports it: "RUNNING", "IDLE" or "SUSPENDED".
     std::string sink_state();
     // Polls sink_state() until it equals `state` or `deadline` passes.

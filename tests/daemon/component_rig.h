@@ -101,6 +101,7 @@ class Rig : public ::testing::Test {
         testbed_.reset();
     }
 
+    sim::Testbed &testbed() { return *testbed_; }
     sim::ChipDevice &chip() { return *chip_; }
     sim::RadioNode &radio() { return *radio_; }
 

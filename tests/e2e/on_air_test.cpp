@@ -60,6 +60,18 @@ TEST(OnAir, PlaybackWithTheFunctionOnSilencesTheChirp) {
     EXPECT_EQ(get_string(handset, "state"), "enabled");
 }
 
+TEST(OnAir, AnEventOfAnotherSinkReadsTheTransmitterSinkAgain) {
+    Handset handset;
+    ASSERT_SERVING(handset);
+    switch_on(handset);
+    for (const char *tone : kTones) {
+        handset.chip().reset(tone);
+    }
+    handset.audio().add_sink("sink.other");
+    /* The report on "sink.hw0" re-evaluates the tone, which is written afresh. */
+    EXPECT_TRUE(tones_become(handset, kChirp));
+}
+
 TEST(OnAir, FailingMixerReadsKeepTheLastItem) {
     Handset handset;
     ASSERT_SERVING(handset);
