@@ -109,11 +109,17 @@ TEST(OnAir, MixerSetUpFailuresEndTheDaemon) {
     struct Case {
         sim::SoundCard::Kind kind;
         bool fail_subscribe;
+        const char *failing_call; /* made to fail inside the sound library */
         const char *line;
     };
     const Case cases[] = {
-        {sim::SoundCard::Kind::no_card, false, "kesad: ERROR: snd_mixer_attach ((null))\n"},
-        {sim::SoundCard::Kind::function_element, true, "kesad: ERROR: snd_mixer_load ((null))\n"},
+        {sim::SoundCard::Kind::function_element, false, "snd_mixer_open",
+         "kesad: ERROR: snd_mixer_open ((null))\n"},
+        {sim::SoundCard::Kind::no_card, false, nullptr, "kesad: ERROR: snd_mixer_attach ((null))\n"},
+        {sim::SoundCard::Kind::function_element, false, "snd_mixer_selem_register",
+         "kesad: ERROR: snd_mixer_selem_register ((null))\n"},
+        {sim::SoundCard::Kind::function_element, true, nullptr,
+         "kesad: ERROR: snd_mixer_load ((null))\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -121,7 +127,12 @@ TEST(OnAir, MixerSetUpFailuresEndTheDaemon) {
         options.sound_card = c.kind;
         Handset handset(options);
         handset.sound_card().fail_subscribe(c.fail_subscribe);
-        handset.start_daemon();
+        sim::Environment injection;
+        if (c.failing_call != nullptr) {
+            injection = {{"LD_PRELOAD", KESA_ALSA_FAILURES},
+                         {"KESA_TEST_FAILING_ALSA_CALL", c.failing_call}};
+        }
+        handset.start_daemon({}, injection);
         EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
         /* After whatever the sound library itself says. */
         std::string messages = handset.daemon_stderr();
