@@ -244,7 +244,7 @@ void StatusMenuHost::show() {
 bool StatusMenuHost::settle(std::chrono::milliseconds deadline) {
     const gint64 end = g_get_monotonic_time() + deadline.count() * 1000;
     for (;;) {
-        while (g_main_context_pending(nullptr))
+        while (g_main_context_pending(nullptr) && g_get_monotonic_time() < end)
             g_main_context_iteration(nullptr, FALSE);
         gdk_window_process_all_updates();
         gdk_flush();
