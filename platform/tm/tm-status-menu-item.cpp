@@ -39,7 +39,7 @@ static void tm_status_menu_item_size_request(GtkWidget *widget, GtkRequisition *
 }
 
 static void tm_status_menu_item_size_allocate(GtkWidget *widget, GtkAllocation *allocation) {
-    widget->allocation = *allocation;
+    gtk_widget_set_allocation(widget, allocation);
     GtkWidget *child = gtk_bin_get_child(GTK_BIN(widget));
     if (child == nullptr || !gtk_widget_get_visible(child))
         return;
