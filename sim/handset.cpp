@@ -178,8 +178,10 @@ bool Handset::start_and_wait_until_serving(std::chrono::milliseconds deadline) {
 
 bool Handset::wait_until_serving(std::chrono::milliseconds deadline) {
     auto until = std::chrono::steady_clock::now() + deadline;
-    bool owned = wait_until([&] { return daemon_pid().has_value() || !daemon_->running(); },
-                            deadline);
+    /* A detaching daemon's first process ends at once; its child claims the name. */
+    bool owned = wait_until(
+        [&] { return daemon_pid().has_value() || (!detaching_ && !daemon_->running()); },
+        deadline);
     if (!owned || !daemon_pid()) {
         return false;
     }
