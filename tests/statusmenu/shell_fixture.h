@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bus_monitor.h"
-#include "x_server.h"
+#include "base/x_server.h"
 
 #include "handset.h"
 
@@ -85,7 +85,7 @@ class StatusMenuTest : public ::testing::Test {
     shell::StatusMenuHost &host() { return *host_; }
 
   private:
-    XServer x_server_;
+    sim::XServer x_server_;
     std::optional<sim::TempDir> folder_;
     std::optional<sim::Handset> handset_;
     std::optional<BusMonitor> monitor_;

@@ -1,22 +1,22 @@
-#include "x_server.h"
+#include "base/x_server.h"
 
 #include "base/environment.h"
 #include "base/wait_until.h"
 
 #include <stdexcept>
 
-namespace statusmenu_test {
+namespace sim {
 
 XServer::XServer(std::chrono::milliseconds deadline) {
     /* -displayfd: the server picks a free display number and writes it, followed by a newline,
      * to standard output once it accepts connections. */
-    server_ = std::make_unique<sim::Process>(sim::ProcessSpec{
+    server_ = std::make_unique<Process>(ProcessSpec{
         {"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-        sim::server_environment(),
+        server_environment(),
         folder_.path(),
         "xvfb",
         {}});
-    const bool announced = sim::wait_until(
+    const bool announced = wait_until(
         [this] {
             const std::string text = server_->stdout_text();
             return text.find('\n') != std::string::npos || !server_->running();
@@ -34,4 +34,4 @@ XServer::~XServer() {
     server_->terminate();
 }
 
-} // namespace statusmenu_test
+} // namespace sim

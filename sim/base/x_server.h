@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace statusmenu_test {
+namespace sim {
 
 class XServer {
   public:
@@ -24,9 +24,9 @@ class XServer {
     const std::string &display() const { return display_; }
 
   private:
-    sim::TempDir folder_;
-    std::unique_ptr<sim::Process> server_;
+    TempDir folder_;
+    std::unique_ptr<Process> server_;
     std::string display_;
 };
 
-} // namespace statusmenu_test
+} // namespace sim

@@ -1,0 +1,67 @@
+#include "status_menu_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "base/wait_until.h"
+#include "values.h"
+
+namespace simulate {
+
+using namespace std::chrono_literals;
+
+StatusMenuScreen::StatusMenuScreen(sim::Handset &handset, std::filesystem::path screenshot_dir)
+    : handset_(handset), screenshot_dir_(std::move(screenshot_dir)) {
+    std::filesystem::create_directories(screenshot_dir_);
+    const char *display = std::getenv("DISPLAY");
+    sim::Environment environment = sim::server_environment();
+    for (const auto &[name, value] : handset_.client_environment()) {
+        environment[name] = value;
+    }
+    if (display != nullptr && display[0] != '\0') {
+        environment["DISPLAY"] = display;
+        std::cout << "The status menu opens in a window on " << display << "." << std::endl;
+    } else {
+        virtual_display_ = std::make_unique<sim::XServer>();
+        environment["DISPLAY"] = virtual_display_->display();
+        std::cout << "No display: the status menu is shown on a virtual X server ("
+                  << virtual_display_->display() << ")." << std::endl;
+    }
+    host_ = std::make_unique<sim::ShellHostProgram>(
+        environment, std::vector<std::string>{"--control", "--catalog", KESA_CATALOG_DIR,
+                                              KESA_PLUGIN_PATH});
+}
+
+std::string StatusMenuScreen::expected_item_line() {
+    std::string state = sim::string_value(handset_.client().get("state")).value_or("");
+    if (state != "enabled") {
+        return "item 0: FM transmitter | Off | status icon: off";
+    }
+    guint32 khz = sim::uint_value(handset_.client().get("frequency")).value_or(0);
+    char mhz[32];
+    std::snprintf(mhz, sizeof mhz, "%.1f", khz / 1000.0);
+    return std::string("item 0: FM transmitter | ") + mhz + " MHz | status icon: on";
+}
+
+void StatusMenuScreen::capture(const std::string &step) {
+    const std::string expected = expected_item_line();
+    sim::wait_until([&] { return host_->last_line_starting("item 0:") == expected; }, 10s);
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d-%s.png", ++count_, step.c_str());
+    const std::filesystem::path picture = screenshot_dir_ / name;
+    std::filesystem::remove(picture);
+    bool saved = host_->send("screenshot " + picture.string()) &&
+                 host_->wait_for_line("screenshot: " + picture.string(), 10s);
+    std::string item = host_->last_line_starting("item 0:");
+    std::cout << "  status menu: " << (item.empty() ? "(nothing shown)" : item.substr(8));
+    std::string banners = host_->last_line_starting("banners:");
+    if (!banners.empty() && banners != "banners: none" && banners != last_banners_) {
+        std::cout << "; " << banners;
+    }
+    last_banners_ = banners;
+    std::cout << (saved ? " (screenshot " + picture.string() + ")" : " (no screenshot)")
+              << std::endl;
+}
+
+} // namespace simulate
