@@ -18,7 +18,9 @@ gboolean send_policy_info(gpointer data) {
     return FALSE;
 }
 
-void queue_changed(KesaObject *obj) { g_idle_add(announce_changed, obj); }
+void queue_changed(KesaObject *obj) {
+    g_idle_add(announce_changed, obj);
+}
 
 void queue_announcement_pair(KesaObject *obj) {
     g_idle_add(announce_changed, obj);

@@ -23,8 +23,8 @@ AttributeWrite write_attribute(const char *name, std::string_view bytes) {
     return AttributeWrite::ok;
 }
 
-Result write_attribute_or_report(const char *name, std::string_view bytes,
-                                 const char *open_message, const char *write_message) {
+Result write_attribute_or_report(const char *name, std::string_view bytes, const char *open_message,
+                                 const char *write_message) {
     switch (write_attribute(name, bytes)) {
     case AttributeWrite::open_failed:
         perror(open_message);

@@ -16,8 +16,8 @@ enum class AttributeWrite { ok, open_failed, write_failed };
 AttributeWrite write_attribute(const char *name, std::string_view bytes);
 
 /* write_attribute, printing open_message or write_message with perror on failure. */
-Result write_attribute_or_report(const char *name, std::string_view bytes,
-                                 const char *open_message, const char *write_message);
+Result write_attribute_or_report(const char *name, std::string_view bytes, const char *open_message,
+                                 const char *write_message);
 
 /* The bytes of a number written as decimal text, with or without its terminating NUL. */
 std::string_view decimal_bytes(char (&buffer)[10], unsigned value, bool with_nul);

@@ -29,8 +29,8 @@ void schedule_reconnect(KesaObject *obj) {
         return;
     }
     audio_link.reconnect_source = audio_link.context_was_ready
-                                ? g_idle_add(reconnect_from_loop, obj)
-                                : g_timeout_add(kAudioRetryDelayMs, reconnect_from_loop, obj);
+                                      ? g_idle_add(reconnect_from_loop, obj)
+                                      : g_timeout_add(kAudioRetryDelayMs, reconnect_from_loop, obj);
 }
 
 void request_sink_info(pa_context *context, KesaObject *obj) {

@@ -69,8 +69,8 @@ void start_condition_watchers(DBusGConnection *connection, KesaObject *obj) {
     watch_hal_condition(jack, G_CALLBACK(on_jack_condition), obj);
     on_jack_condition(nullptr, nullptr, nullptr, obj);
 
-    DBusGProxy *mode_signals = watch_proxy(connection, obj, kModeControlName, kModeSignalPath,
-                                           kModeSignalInterface);
+    DBusGProxy *mode_signals =
+        watch_proxy(connection, obj, kModeControlName, kModeSignalPath, kModeSignalInterface);
     if (mode_signals == nullptr) {
         return;
     }
@@ -84,8 +84,8 @@ void start_condition_watchers(DBusGConnection *connection, KesaObject *obj) {
     dbus_g_proxy_connect_signal(mode_signals, "sig_call_state_ind", G_CALLBACK(on_call_state), obj,
                                 nullptr);
 
-    DBusGProxy *mode_requests = watch_proxy(connection, obj, kModeControlName, kModeRequestPath,
-                                            kModeRequestInterface);
+    DBusGProxy *mode_requests =
+        watch_proxy(connection, obj, kModeControlName, kModeRequestPath, kModeRequestInterface);
     if (mode_requests == nullptr || !read_initial_device_mode(mode_requests, obj)) {
         return;
     }

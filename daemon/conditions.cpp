@@ -17,7 +17,9 @@ bool equals(const char *text, const char *expected) {
     return text != nullptr && std::strcmp(text, expected) == 0;
 }
 
-KesaObject *kesa(gpointer data) { return static_cast<KesaObject *>(data); }
+KesaObject *kesa(gpointer data) {
+    return static_cast<KesaObject *>(data);
+}
 
 /* Asks HAL for one property of a device through a proxy made for this query alone.
  * The reply is read with the given type into reply. */

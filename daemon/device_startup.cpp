@@ -85,8 +85,7 @@ void apply_region(KesaObject *obj, uint8_t code) {
  * region is unavailable the fallback is not stored, so the user's choice survives a start
  * without region data. */
 Result restore_frequency(KesaObject *obj, guint stored) {
-    StoreSetting store =
-        kesa_object_state_is(obj, "n/a") ? StoreSetting::no : StoreSetting::yes;
+    StoreSetting store = kesa_object_state_is(obj, "n/a") ? StoreSetting::no : StoreSetting::yes;
     Result result = apply_frequency(obj, stored, store);
     if (result == Result::rejected) {
         apply_frequency(obj, obj->freq_min, store);
@@ -106,9 +105,9 @@ std::optional<uint8_t> query_region_code(KesaObject *obj) {
     }
     GError *error = nullptr;
     GArray *bytes = nullptr;
-    gboolean ok = dbus_g_proxy_call(proxy, "GetConfigValue", &error, G_TYPE_STRING, kRegionKey,
-                                    G_TYPE_INVALID, DBUS_TYPE_G_UCHAR_ARRAY, &bytes,
-                                    G_TYPE_INVALID);
+    gboolean ok =
+        dbus_g_proxy_call(proxy, "GetConfigValue", &error, G_TYPE_STRING, kRegionKey,
+                          G_TYPE_INVALID, DBUS_TYPE_G_UCHAR_ARRAY, &bytes, G_TYPE_INVALID);
     g_object_unref(proxy);
     std::optional<uint8_t> code;
     if (ok && bytes != nullptr && bytes->len > 0) {

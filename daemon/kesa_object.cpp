@@ -9,8 +9,8 @@
 static void kesa_object_class_init(KesaObjectClass *klass, gpointer) {
     g_assert(klass != NULL);
     GType type = G_TYPE_FROM_CLASS(klass);
-    klass->changed_signal_id = g_signal_new("changed", type, G_SIGNAL_RUN_LAST, 0, nullptr,
-                                            nullptr, g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
+    klass->changed_signal_id = g_signal_new("changed", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                            g_cclosure_marshal_VOID__VOID, G_TYPE_NONE, 0);
     klass->error_signal_id =
         g_signal_new("error", type, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                      g_cclosure_marshal_VOID__STRING, G_TYPE_NONE, 1, G_TYPE_STRING);

@@ -50,7 +50,8 @@ struct KesaObjectClass {
 GType kesa_object_get_type(void);
 
 #define KESA_TYPE_OBJECT (kesa_object_get_type())
-#define KESA_OBJECT_GET_CLASS(obj) (G_TYPE_INSTANCE_GET_CLASS((obj), KESA_TYPE_OBJECT, KesaObjectClass))
+#define KESA_OBJECT_GET_CLASS(obj)                                                                 \
+    (G_TYPE_INSTANCE_GET_CLASS((obj), KESA_TYPE_OBJECT, KesaObjectClass))
 
 /* Replaces one of the object's owned strings with a fresh copy of value. */
 void kesa_object_replace_string(gchar **field, const gchar *value);

@@ -53,8 +53,8 @@ gboolean poll_mixer_function(gpointer data) {
     }
     unsigned int item = 0;
     /* An unread value is never taken as the new item: a failed read keeps the old one. */
-    if (snd_mixer_selem_get_enum_item(obj->mixer_function_elem, SND_MIXER_SCHN_FRONT_LEFT,
-                                      &item) < 0) {
+    if (snd_mixer_selem_get_enum_item(obj->mixer_function_elem, SND_MIXER_SCHN_FRONT_LEFT, &item) <
+        0) {
         return TRUE;
     }
     gint function_on = item != 0 ? 1 : 0;

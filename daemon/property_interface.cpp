@@ -199,9 +199,9 @@ gboolean kesa_object_properties_set(KesaObject *obj, const char *, const char *p
         return FALSE;
     }
     if (name == "frequency") {
-        return answer_operation(obj, set_frequency(obj, value_as_uint(value)),
-                                {"Frequency is not currently allowed", "Frequency could not be set"},
-                                error);
+        return answer_operation(
+            obj, set_frequency(obj, value_as_uint(value)),
+            {"Frequency is not currently allowed", "Frequency could not be set"}, error);
     }
     if (name == "state") {
         return set_state_property(obj, value, error);

@@ -45,23 +45,20 @@ DBusGConnection *connect_system_bus() {
 
 /* Claims the service name; anything but primary ownership ends the process. */
 DBusGProxy *claim_service_name(DBusGConnection *connection) {
-    DBusGProxy *bus_proxy = dbus_g_proxy_new_for_name(connection, DBUS_SERVICE_DBUS,
-                                                      DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS);
+    DBusGProxy *bus_proxy = dbus_g_proxy_new_for_name(connection, DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                      DBUS_INTERFACE_DBUS);
     if (bus_proxy == nullptr) {
-        report_error("Failed to get a proxy for D-Bus", "Unknown(dbus_g_proxy_new_for_name)",
-                     true);
+        report_error("Failed to get a proxy for D-Bus", "Unknown(dbus_g_proxy_new_for_name)", true);
     }
     GError *error = nullptr;
     guint result = 0;
     if (!dbus_g_proxy_call(bus_proxy, "RequestName", &error, G_TYPE_STRING, KESA_SERVICE_NAME,
-                           G_TYPE_UINT, 0, G_TYPE_INVALID, G_TYPE_UINT, &result,
-                           G_TYPE_INVALID)) {
-        report_error("D-Bus.RequestName RPC failed",
-                     error != nullptr ? error->message : nullptr, true);
+                           G_TYPE_UINT, 0, G_TYPE_INVALID, G_TYPE_UINT, &result, G_TYPE_INVALID)) {
+        report_error("D-Bus.RequestName RPC failed", error != nullptr ? error->message : nullptr,
+                     true);
     }
     if (result != kPrimaryOwner) {
-        report_error("Failed to get the primary well-known name.", "RequestName result != 1",
-                     true);
+        report_error("Failed to get the primary well-known name.", "RequestName result != 1", true);
     }
     return bus_proxy;
 }

@@ -180,8 +180,7 @@ bool Handset::wait_until_serving(std::chrono::milliseconds deadline) {
     auto until = std::chrono::steady_clock::now() + deadline;
     /* A detaching daemon's first process ends at once; its child claims the name. */
     bool owned = wait_until(
-        [&] { return daemon_pid().has_value() || (!detaching_ && !daemon_->running()); },
-        deadline);
+        [&] { return daemon_pid().has_value() || (!detaching_ && !daemon_->running()); }, deadline);
     if (!owned || !daemon_pid()) {
         return false;
     }
@@ -214,6 +213,8 @@ void Handset::stop_daemon() {
     }
 }
 
-std::string Handset::daemon_stderr() const { return daemon_ ? daemon_->stderr_text() : ""; }
+std::string Handset::daemon_stderr() const {
+    return daemon_ ? daemon_->stderr_text() : "";
+}
 
 } // namespace sim

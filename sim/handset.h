@@ -34,8 +34,8 @@ namespace sim {
 // radio node at index 0, device mode "normal", nothing in the jack, USB idle, no USB supply ("0"),
 // a sound card with the "KESA Function" element (item 0), a running audio server.
 struct HandsetOptions {
-    int radio_index = 0;                                           // 0, 1, or -1: no node
-    std::uint32_t tuner_flags = 0;                                 // VIDIOCGTUNER's flags
+    int radio_index = 0;           // 0, 1, or -1: no node
+    std::uint32_t tuner_flags = 0; // VIDIOCGTUNER's flags
     std::optional<std::vector<std::uint8_t>> region = std::vector<std::uint8_t>{2}; // absent
     bool region_query_fails = false;
     std::optional<std::string> calibration_block = default_calibration_block();
@@ -55,9 +55,7 @@ struct HandsetOptions {
     // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
     static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
                                               std::uint32_t anfr);
-    static std::string default_calibration_block() {
-        return calibration_block_with(130, 150, 140);
-    }
+    static std::string default_calibration_block() { return calibration_block_with(130, 150, 140); }
 };
 
 class Handset {
@@ -74,7 +72,8 @@ class Handset {
     void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {},
                       const std::vector<std::string> &unset = {});
     // Starts the daemon and waits until it answers on the bus; false when it did not.
-    bool start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
+    bool
+    start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits until "com.kavri.KESa" has an owner and the object answers a Get.
     bool wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits for the daemon process to end; its exit status.

@@ -20,7 +20,8 @@ constexpr const char *kDefaultDirectory = "/var/lib/blox";
 constexpr size_t kLargestBlock = 1 << 20;
 
 bool valid_block_name(const char *name) {
-    return name != nullptr && name[0] != '\0' && name[0] != '.' && std::strchr(name, '/') == nullptr;
+    return name != nullptr && name[0] != '\0' && name[0] != '.' &&
+           std::strchr(name, '/') == nullptr;
 }
 
 /* Reads a regular file of bounded size whole into a malloc'd buffer. */
@@ -79,8 +80,8 @@ extern "C" int blox_init(blox_handle **handle) {
     return 0;
 }
 
-extern "C" int blox_read_block(blox_handle *handle, const char *name, void **data,
-                               size_t *length, int flags) {
+extern "C" int blox_read_block(blox_handle *handle, const char *name, void **data, size_t *length,
+                               int flags) {
     if (handle == nullptr || data == nullptr || length == nullptr || flags != 0 ||
         !valid_block_name(name)) {
         return -EINVAL;
@@ -88,4 +89,6 @@ extern "C" int blox_read_block(blox_handle *handle, const char *name, void **dat
     return read_whole_file(std::string(handle->directory) + "/" + name, data, length);
 }
 
-extern "C" void blox_finish(blox_handle *handle) { std::free(handle); }
+extern "C" void blox_finish(blox_handle *handle) {
+    std::free(handle);
+}

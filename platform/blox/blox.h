@@ -18,8 +18,7 @@ int blox_init(blox_handle **handle);
 
 /* Reads a whole block into a buffer that the caller releases with free(); a negative result
  * means the block could not be read. flags must be 0. */
-int blox_read_block(blox_handle *handle, const char *name, void **data, size_t *length,
-                    int flags);
+int blox_read_block(blox_handle *handle, const char *name, void **data, size_t *length, int flags);
 
 /* Closes the store. */
 void blox_finish(blox_handle *handle);

@@ -61,7 +61,9 @@ std::filesystem::path PulseServer::socket_path() const {
     return runtime_dir() / "pulse" / "native";
 }
 
-std::filesystem::path PulseServer::runtime_dir() const { return folder_.path() / "runtime"; }
+std::filesystem::path PulseServer::runtime_dir() const {
+    return folder_.path() / "runtime";
+}
 
 std::string PulseServer::server_address() const {
     return "unix:" + socket_path().string();
@@ -151,35 +153,32 @@ void PulseServer::stop_playing() {
     player_.reset();
 }
 
-void PulseServer::add_sink(const std::string &name) {
-    const ToolOutput output =
-        run_tool({.argv = {"pactl", "load-module", "module-null-sink", "sink_name=" + name},
-                  .environment = client_environment(),
-                  .log_dir = folder_.path(),
-                  .log_name = "pactl",
-                  .working_dir = {}},
-                 tool_deadline);
-    if (output.status != 0) {
-        throw std::runtime_error("pactl load-module failed with status " +
-                                 std::to_string(output.status) + ": " + output.err);
-    }
-}
-
-std::string PulseServer::sink_state() {
-    const ToolOutput output = run_tool({.argv = {"pactl", "list", "short", "sinks"},
+std::string PulseServer::pactl(const std::vector<std::string> &arguments) {
+    std::vector<std::string> argv = {"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const ToolOutput output = run_tool({.argv = argv,
                                         .environment = client_environment(),
                                         .log_dir = folder_.path(),
                                         .log_name = "pactl",
                                         .working_dir = {}},
                                        tool_deadline);
     if (output.status != 0) {
-        throw std::runtime_error("pactl list short sinks failed with status " +
+        throw std::runtime_error("pactl " + arguments.front() + " failed with status " +
                                  std::to_string(output.status) + ": " + output.err);
     }
-    const std::string state = state_of_sink(output.out, sink_name);
+    return output.out;
+}
+
+void PulseServer::add_sink(const std::string &name) {
+    pactl({"load-module", "module-null-sink", "sink_name=" + name});
+}
+
+std::string PulseServer::sink_state() {
+    const std::string listing = pactl({"list", "short", "sinks"});
+    const std::string state = state_of_sink(listing, sink_name);
     if (state.empty()) {
         throw std::runtime_error(std::string("the server lists no sink ") + sink_name + ":\n" +
-                                 output.out);
+                                 listing);
     }
     return state;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -67,6 +68,8 @@ class PulseServer {
 
   private:
     std::filesystem::path socket_path() const;
+    // Runs pactl against this server; its standard output. Throws when it fails.
+    std::string pactl(const std::vector<std::string> &arguments);
     bool accepts_connections() const;
 
     TempDir folder_;

@@ -10,12 +10,12 @@ namespace sim {
 XServer::XServer(std::chrono::milliseconds deadline) {
     /* -displayfd: the server picks a free display number and writes it, followed by a newline,
      * to standard output once it accepts connections. */
-    server_ = std::make_unique<Process>(ProcessSpec{
-        {"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-        server_environment(),
-        folder_.path(),
-        "xvfb",
-        {}});
+    server_ = std::make_unique<Process>(
+        ProcessSpec{{"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                    server_environment(),
+                    folder_.path(),
+                    "xvfb",
+                    {}});
     const bool announced = wait_until(
         [this] {
             const std::string text = server_->stdout_text();

@@ -29,8 +29,8 @@ StatusMenuScreen::StatusMenuScreen(sim::Handset &handset, std::filesystem::path 
                   << virtual_display_->display() << ")." << std::endl;
     }
     host_ = std::make_unique<sim::ShellHostProgram>(
-        environment, std::vector<std::string>{"--control", "--catalog", KESA_CATALOG_DIR,
-                                              KESA_PLUGIN_PATH});
+        environment,
+        std::vector<std::string>{"--control", "--catalog", KESA_CATALOG_DIR, KESA_PLUGIN_PATH});
 }
 
 std::string StatusMenuScreen::expected_item_line() {

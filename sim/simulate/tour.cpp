@@ -12,7 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void say(const std::string &line) { std::cout << line << std::endl; }
+void say(const std::string &line) {
+    std::cout << line << std::endl;
+}
 
 std::string printable(std::string bytes) {
     std::string out;
@@ -73,13 +75,15 @@ class Tour {
     }
     std::string tones() {
         std::string values;
-        for (const char *tone : {"tone_frequency", "tone_deviation", "tone_off_time", "tone_on_time"}) {
+        for (const char *tone :
+             {"tone_frequency", "tone_deviation", "tone_off_time", "tone_on_time"}) {
             values += std::string(values.empty() ? "" : ", ") + tone + "=" + h_.chip().text(tone);
         }
         return values;
     }
     bool wait_for_tones(const char *first_value) {
-        return sim::wait_until([&] { return h_.chip().text("tone_frequency") == first_value; }, 10s);
+        return sim::wait_until([&] { return h_.chip().text("tone_frequency") == first_value; },
+                               10s);
     }
 
     bool start() {
@@ -100,8 +104,8 @@ class Tour {
             std::to_string(number("frequency")) + " kHz");
         say("  chip: pilot_frequency=" + printable(h_.chip().read("pilot_frequency")) +
             " pilot_enabled=" + printable(h_.chip().read("pilot_enabled")) +
-            " rds_pi=" + printable(h_.chip().read("rds_pi")) + " region_preemphasis=" +
-            printable(h_.chip().read("region_preemphasis")));
+            " rds_pi=" + printable(h_.chip().read("rds_pi")) +
+            " region_preemphasis=" + printable(h_.chip().read("region_preemphasis")));
         say("  RDS: station \"" + text("rds_ps") + "\", text \"" + text("rds_text") + "\"");
         step("started");
         return true;

@@ -30,8 +30,7 @@ class Chirp : public component::Rig {
 TEST_F(Chirp, PlaysWhileOnWithoutAudioAndArmsTheAutoOffOnce) {
     chip().reset_all();
     ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    EXPECT_EQ(tones(true),
-              (std::vector<std::string>{"1760\0"s, "6750\0"s, "2000\0"s, "50\0"s}));
+    EXPECT_EQ(tones(true), (std::vector<std::string>{"1760\0"s, "6750\0"s, "2000\0"s, "50\0"s}));
     guint timer = obj->auto_off_timer;
     expect_timer(timer, on_auto_off_timeout, kAutoOffDelayMs);
     update_chirp(obj);
@@ -51,8 +50,7 @@ TEST_F(Chirp, AudioThroughTheTransmitterSilencesItAndLeavesTheTimer) {
         obj->sink_running = c.sink_running;
         obj->mixer_function_on = c.function_on;
         update_chirp(obj);
-        EXPECT_EQ(tones(), c.chirps ? chirp_values : silence)
-            << c.sink_running << c.function_on;
+        EXPECT_EQ(tones(), c.chirps ? chirp_values : silence) << c.sink_running << c.function_on;
         EXPECT_EQ(obj->auto_off_timer, timer);
     }
 }

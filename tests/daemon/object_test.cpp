@@ -14,14 +14,14 @@ TEST(KesaObject, StartValues) {
     EXPECT_EQ(obj->radio_fd, -1);
     EXPECT_EQ(obj->bus_connection, nullptr);
     EXPECT_EQ(obj->gconf_client, nullptr);
-    for (guint number : {obj->power_level, obj->calibrated_power_level, obj->frequency,
-                         obj->freq_max, obj->freq_min, obj->idle_exit_timer, obj->resume_timer,
-                         obj->auto_off_timer}) {
+    for (guint number :
+         {obj->power_level, obj->calibrated_power_level, obj->frequency, obj->freq_max,
+          obj->freq_min, obj->idle_exit_timer, obj->resume_timer, obj->auto_off_timer}) {
         EXPECT_EQ(number, 0u);
     }
-    for (gint flag : {obj->offline, obj->headphones_connected, obj->usb_connected,
-                      obj->sink_running, obj->charger_connected, obj->call_active,
-                      obj->mixer_function_on, obj->suspended}) {
+    for (gint flag :
+         {obj->offline, obj->headphones_connected, obj->usb_connected, obj->sink_running,
+          obj->charger_connected, obj->call_active, obj->mixer_function_on, obj->suspended}) {
         EXPECT_EQ(flag, 0);
     }
     EXPECT_EQ(obj->mixer_function_elem, nullptr);

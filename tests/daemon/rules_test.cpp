@@ -13,12 +13,18 @@ struct GridCase {
 
 TEST(FrequencyGrid, AcceptsOnlyChannelsOfTheBand) {
     const GridCase cases[] = {
-        {88100, 88100, 107900, 100, true},   {88150, 88100, 107900, 100, false},
-        {88000, 88100, 107900, 100, false},  {107900, 88100, 107900, 100, true},
-        {108000, 88100, 107900, 100, false}, {88200, 88100, 107900, 100, true},
-        {88100, 88100, 107900, 200, true},   {88200, 88100, 107900, 200, false},
-        {107900, 88100, 107900, 200, true},  {108100, 88100, 107900, 200, false},
-        {0, 0, 0, 100, true},                {88100, 0, 0, 100, false},
+        {88100, 88100, 107900, 100, true},
+        {88150, 88100, 107900, 100, false},
+        {88000, 88100, 107900, 100, false},
+        {107900, 88100, 107900, 100, true},
+        {108000, 88100, 107900, 100, false},
+        {88200, 88100, 107900, 100, true},
+        {88100, 88100, 107900, 200, true},
+        {88200, 88100, 107900, 200, false},
+        {107900, 88100, 107900, 200, true},
+        {108100, 88100, 107900, 200, false},
+        {0, 0, 0, 100, true},
+        {88100, 0, 0, 100, false},
         {100, 0, 0, 100, false},
     };
     for (const GridCase &c : cases) {
@@ -43,9 +49,8 @@ struct PowerCase {
 
 TEST(PowerLevel, RaisedToTheFloorAndLoweredByTheCharger) {
     const PowerCase cases[] = {
-        {0, false, 120},   {118, false, 120}, {130, false, 130},
-        {130, true, 120},  {150, true, 125},  {150, false, 150},
-        {144, true, 120},  {146, true, 121},  {0, true, 120},
+        {0, false, 120},   {118, false, 120}, {130, false, 130}, {130, true, 120}, {150, true, 125},
+        {150, false, 150}, {144, true, 120},  {146, true, 121},  {0, true, 120},
     };
     for (const PowerCase &c : cases) {
         EXPECT_EQ(effective_power_level(c.requested, c.charger), c.written)
@@ -77,11 +82,11 @@ TEST(RegionPlan, CodesTwoToFiveAllowTheBand) {
 
 TEST(CalibrationBlock, EntriesByStandardAndShortBlocksReadZero) {
     uint8_t block[40] = {};
-    block[8] = 118;              /* fcc */
-    block[20] = 0x2c;            /* etsi: 300, little-endian */
+    block[8] = 118;   /* fcc */
+    block[20] = 0x2c; /* etsi: 300, little-endian */
     block[21] = 0x01;
-    block[32] = 140;             /* anfr */
-    block[36] = 99;              /* beyond the table: ignored */
+    block[32] = 140; /* anfr */
+    block[36] = 99;  /* beyond the table: ignored */
     EXPECT_EQ(power_level_from_block(block, sizeof block, "fcc"), 118u);
     EXPECT_EQ(power_level_from_block(block, sizeof block, "etsi"), 300u);
     EXPECT_EQ(power_level_from_block(block, sizeof block, "anfr"), 140u);

@@ -39,9 +39,9 @@ TEST_F(LocaleFile, FirstLineWithTheKeySelectsTheLocale) {
     };
     const Case cases[] = {
         {"LANG=fi_FI\n", "fi_FI"},
-        {"# locale\nLANG=fi_FI", "fi_FI"},              /* last line without a newline */
-        {"export LANG=de_DE\nLANG=fi_FI\n", "de_DE"},   /* key anywhere in the line */
-        {"LC_ALL=C\nLANGUAGE=x\n", "en_GB"},            /* no line holds "LANG=" */
+        {"# locale\nLANG=fi_FI", "fi_FI"},            /* last line without a newline */
+        {"export LANG=de_DE\nLANG=fi_FI\n", "de_DE"}, /* key anywhere in the line */
+        {"LC_ALL=C\nLANGUAGE=x\n", "en_GB"},          /* no line holds "LANG=" */
         {"", "en_GB"},
     };
     for (const Case &c : cases) {
@@ -69,7 +69,8 @@ TEST_F(SessionBusFile, AddressWithoutQuotesOrNewline) {
     const Case cases[] = {
         {"DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/x'\n", "unix:path=/tmp/x"},
         {"export DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/y'", "unix:path=/tmp/y"},
-        {"DBUS_SESSION_BUS_PID=12\nDBUS_SESSION_BUS_ADDRESS='unix:abstract=z'\n", "unix:abstract=z"},
+        {"DBUS_SESSION_BUS_PID=12\nDBUS_SESSION_BUS_ADDRESS='unix:abstract=z'\n",
+         "unix:abstract=z"},
         {"DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/unquoted\n", std::nullopt},
         {"", std::nullopt},
     };
@@ -88,8 +89,8 @@ TEST_F(DigitFile, FirstByteAsDistanceFromZero) {
         int value;
     };
     const Case cases[] = {
-        {"1\n", 1}, {"0", 0}, {"7abc", 7}, {"A", 17}, {" 1", ' ' - '0'}, {"\n", '\n' - '0'},
-        {"", -1},
+        {"1\n", 1},        {"0", 0},           {"7abc", 7}, {"A", 17},
+        {" 1", ' ' - '0'}, {"\n", '\n' - '0'}, {"", -1},
     };
     for (const Case &c : cases) {
         std::string path = write("digit", c.content);

@@ -73,10 +73,8 @@ TEST_F(Suspension, AutoOffSuspendsOnlyASilentEnabledTransmitter) {
         bool suspends;
     };
     const Case cases[] = {
-        {"silent", true, 0, 0, 0, true},
-        {"sink without function", true, 0, 1, 0, true},
-        {"audio flowing", true, 0, 1, 1, false},
-        {"already suspended", true, 1, 0, 0, false},
+        {"silent", true, 0, 0, 0, true},         {"sink without function", true, 0, 1, 0, true},
+        {"audio flowing", true, 0, 1, 1, false}, {"already suspended", true, 1, 0, 0, false},
         {"off", false, 0, 0, 0, false},
     };
     for (const Case &c : cases) {

@@ -8,14 +8,6 @@ using sim::BusEvent;
 using sim::Handset;
 using sim::HandsetOptions;
 
-std::vector<std::string> described(const std::vector<BusEvent> &events) {
-    std::vector<std::string> lines;
-    for (const BusEvent &event : events) {
-        lines.push_back(event.describe());
-    }
-    return lines;
-}
-
 // A handset whose daemon serves, with the recorder cleared.
 class Conditions : public ::testing::Test {
   public:
@@ -34,8 +26,8 @@ class Conditions : public ::testing::Test {
      * answered and announced with no other event in between or after. */
     void expect_only(const std::vector<BusEvent> &expected) {
         handset->client().wait_for_events(expected.size(), 10s);
-        handset->client().set_async_recorded("frequency",
-                                             g_variant_new_uint32(*get_uint(*handset, "frequency")));
+        handset->client().set_async_recorded(
+            "frequency", g_variant_new_uint32(*get_uint(*handset, "frequency")));
         std::vector<BusEvent> all = expected;
         all.push_back(reply_ok("frequency"));
         all.push_back(signal("Changed"));
@@ -73,18 +65,31 @@ TEST_F(Conditions, RaisedWhileOn) {
         const char *refusal;
     };
     const Case cases[] = {
-        {"headphones", [](Conditions &t) { t.plug_headphones(true); },
+        {"headphones",
+         [](Conditions &t) { t.plug_headphones(true); },
          {signal("Error", {"kesa_ni_cable_error"}), signal("Changed"), info("0")},
-         "Headphones are connected", "Headphones are connected"},
-        {"usb", [](Conditions &t) { t.plug_usb(true); },
+         "Headphones are connected",
+         "Headphones are connected"},
+        {"usb",
+         [](Conditions &t) { t.plug_usb(true); },
          {signal("Error", {"kesa_ni_usb_error"}), signal("Changed"), info("0")},
-         "Usb device is connected", "Usb device is connected"},
-        {"call", [](Conditions &t) { t.call("active"); }, {signal("Changed"), info("0")}, "true",
+         "Usb device is connected",
+         "Usb device is connected"},
+        {"call",
+         [](Conditions &t) { t.call("active"); },
+         {signal("Changed"), info("0")},
+         "true",
          "ok"},
-        {"offline", [](Conditions &t) { t.device_mode("flight"); },
-         {signal("Changed"), info("0")}, "Device is in offline mode", "Device is in offline mode"},
-        {"offline by letter case", [](Conditions &t) { t.device_mode("Normal"); },
-         {signal("Changed"), info("0")}, "Device is in offline mode", "Device is in offline mode"},
+        {"offline",
+         [](Conditions &t) { t.device_mode("flight"); },
+         {signal("Changed"), info("0")},
+         "Device is in offline mode",
+         "Device is in offline mode"},
+        {"offline by letter case",
+         [](Conditions &t) { t.device_mode("Normal"); },
+         {signal("Changed"), info("0")},
+         "Device is in offline mode",
+         "Device is in offline mode"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +129,7 @@ TEST_F(Conditions, ClearedWhileSuspendedResumes) {
          [](Conditions &t) { t.plug_headphones(false); }, 3},
         {"usb", [](Conditions &t) { t.plug_usb(true); }, [](Conditions &t) { t.plug_usb(false); },
          3},
-        {"call", [](Conditions &t) { t.call("active"); }, [](Conditions &t) { t.call("none"); },
-         2},
+        {"call", [](Conditions &t) { t.call("active"); }, [](Conditions &t) { t.call("none"); }, 2},
         {"call by letter case", [](Conditions &t) { t.call("active"); },
          [](Conditions &t) { t.call("Active"); }, 2},
     };
@@ -234,8 +238,8 @@ TEST_F(Conditions, UsbSupplyReadings) {
         std::optional<std::string> vbus;
         const char *power;
     };
-    const Case cases[] = {{"1"s, "125"}, {"0"s, "150"}, {"A"s, "125"}, {""s, "150"},
-                          {std::nullopt, "150"}};
+    const Case cases[] = {
+        {"1"s, "125"}, {"0"s, "150"}, {"A"s, "125"}, {""s, "150"}, {std::nullopt, "150"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.vbus.value_or("missing"));
         HandsetOptions options;
@@ -275,9 +279,8 @@ TEST_F(Conditions, FailingHalQueriesKeepTheFlags) {
     ASSERT_TRUE(handset->hal().emit_usb_condition("x", ""));
     expect_only({});
     EXPECT_EQ(state(), "enabled");
-    EXPECT_EQ(handset->daemon_stderr(),
-              "kesad: ERROR: Unable to get headphone connector state ()\n"
-              "kesad: ERROR: Unable to get device state ()\n");
+    EXPECT_EQ(handset->daemon_stderr(), "kesad: ERROR: Unable to get headphone connector state ()\n"
+                                        "kesad: ERROR: Unable to get device state ()\n");
 }
 
 } // namespace

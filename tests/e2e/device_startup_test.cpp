@@ -21,10 +21,14 @@ struct RegionCase {
 
 TEST(DeviceStartup, RegionDecidesBandPlanPreemphasisAndPower) {
     const RegionCase cases[] = {
-        {"2", std::vector<std::uint8_t>{2}, false, "disabled", 100, 88100, 107900, 150, "50\0"s, false},
-        {"3", std::vector<std::uint8_t>{3, 9}, false, "disabled", 100, 88100, 107900, 150, "75\0"s, false},
-        {"4", std::vector<std::uint8_t>{4}, false, "disabled", 200, 88100, 107900, 130, "50\0"s, false},
-        {"5", std::vector<std::uint8_t>{5}, false, "disabled", 200, 88100, 107900, 130, "75\0"s, false},
+        {"2", std::vector<std::uint8_t>{2}, false, "disabled", 100, 88100, 107900, 150, "50\0"s,
+         false},
+        {"3", std::vector<std::uint8_t>{3, 9}, false, "disabled", 100, 88100, 107900, 150, "75\0"s,
+         false},
+        {"4", std::vector<std::uint8_t>{4}, false, "disabled", 200, 88100, 107900, 130, "50\0"s,
+         false},
+        {"5", std::vector<std::uint8_t>{5}, false, "disabled", 200, 88100, 107900, 130, "75\0"s,
+         false},
         {"0", std::vector<std::uint8_t>{0}, false, "n/a", 100, 0, 0, 0, "", false},
         {"1", std::vector<std::uint8_t>{1}, false, "n/a", 100, 0, 0, 0, "", false},
         {"6", std::vector<std::uint8_t>{6}, false, "n/a", 100, 0, 0, 0, "", false},
@@ -45,8 +49,8 @@ TEST(DeviceStartup, RegionDecidesBandPlanPreemphasisAndPower) {
         EXPECT_EQ(get_uint(handset, "freq_min"), c.min);
         EXPECT_EQ(get_uint(handset, "freq_max"), c.max);
         EXPECT_EQ(handset.chip().read("region_preemphasis"), c.preemphasis);
-        bool warned = handset.daemon_stderr().find("Unable to get stored kesa settings") !=
-                      std::string::npos;
+        bool warned =
+            handset.daemon_stderr().find("Unable to get stored kesa settings") != std::string::npos;
         EXPECT_EQ(warned, c.warns) << handset.daemon_stderr();
         /* The fixed chip settings and default texts are written in every region. */
         EXPECT_EQ(handset.chip().read("pilot_frequency"), "19000\0"s);
@@ -73,11 +77,15 @@ TEST(DeviceStartup, StoredFrequencyIsRestoredOnTheRegionsGrid) {
     };
     const Case cases[] = {
         {2, std::nullopt, 88100, 88100}, /* unset: the band's start, written back */
-        {2, 88200, 88200, 88200},        {3, 88200, 88200, 88200},
-        {4, 88200, 88100, 88100},        {5, 88200, 88100, 88100},
-        {2, 95000, 95000, 95000},        {2, 120000, 88100, 88100},
+        {2, 88200, 88200, 88200},
+        {3, 88200, 88200, 88200},
+        {4, 88200, 88100, 88100},
+        {5, 88200, 88100, 88100},
+        {2, 95000, 95000, 95000},
+        {2, 120000, 88100, 88100},
         /* Without a usable region the frequency reads 0, but the user's choice is kept. */
-        {0, 88200, 0, 88200},            {255, std::nullopt, 0, std::nullopt},
+        {0, 88200, 0, 88200},
+        {255, std::nullopt, 0, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.region) + " " + std::to_string(c.stored.value_or(-1)));

@@ -19,13 +19,16 @@ using namespace std::chrono_literals;
     ASSERT_TRUE((handset).start_and_wait_until_serving()) << (handset).daemon_stderr()
 
 // The error text of a failed call, or "ok".
-inline std::string outcome(const sim::CallReply &reply) { return reply.ok() ? "ok" : reply.error; }
+inline std::string outcome(const sim::CallReply &reply) {
+    return reply.ok() ? "ok" : reply.error;
+}
 
 inline std::string set_uint(sim::Handset &handset, const char *property, guint32 value) {
     return outcome(handset.client().set(property, g_variant_new_uint32(value)));
 }
 
-inline std::string set_string(sim::Handset &handset, const char *property, const std::string &value) {
+inline std::string set_string(sim::Handset &handset, const char *property,
+                              const std::string &value) {
     return outcome(handset.client().set(property, g_variant_new_string(value.c_str())));
 }
 
@@ -49,6 +52,17 @@ inline sim::BusEvent reply_error(std::string property, std::string text) {
     return {sim::BusEvent::Kind::ReplyError, std::move(property), {std::move(text)}};
 }
 
-inline sim::BusEvent info(const char *on) { return signal("info", {"connected", on, "kesa"}); }
+inline sim::BusEvent info(const char *on) {
+    return signal("info", {"connected", on, "kesa"});
+}
+
+// Events as readable lines, so that a mismatch shows the whole sequence.
+inline std::vector<std::string> described(const std::vector<sim::BusEvent> &events) {
+    std::vector<std::string> lines;
+    for (const sim::BusEvent &event : events) {
+        lines.push_back(event.describe());
+    }
+    return lines;
+}
 
 } // namespace e2e

@@ -6,14 +6,6 @@ using namespace e2e;
 using sim::BusEvent;
 using sim::Handset;
 
-std::vector<std::string> described(const std::vector<BusEvent> &events) {
-    std::vector<std::string> lines;
-    for (const BusEvent &event : events) {
-        lines.push_back(event.describe());
-    }
-    return lines;
-}
-
 class Notices : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,15 +32,15 @@ TEST_F(Notices, StateSetRepliesThenAnnouncesChangedThenInfo) {
 }
 
 TEST_F(Notices, ValueSetsAnnounceChangedAloneAndFailuresNothing) {
-    handset.client().set_async_recorded("rds_text", g_variant_new_string(std::string(65, 'x').c_str()));
+    handset.client().set_async_recorded("rds_text",
+                                        g_variant_new_string(std::string(65, 'x').c_str()));
     handset.client().set_async_recorded("frequency", g_variant_new_uint32(90000));
     handset.client().set_async_recorded("state", g_variant_new_string("on"));
     handset.client().set_async_recorded("rds_ps", g_variant_new_string("Kesa"));
     handset.client().set_async_recorded("rds_text", g_variant_new_string("Hello"));
     expect_events({reply_error("rds_text", "Invalid RDS text"), reply_ok("frequency"),
-                   reply_error("state", "Unknown state"), reply_ok("rds_ps"),
-                   reply_ok("rds_text"), signal("Changed"), signal("Changed"),
-                   signal("Changed")});
+                   reply_error("state", "Unknown state"), reply_ok("rds_ps"), reply_ok("rds_text"),
+                   signal("Changed"), signal("Changed"), signal("Changed")});
 }
 
 TEST_F(Notices, TwoSetsInOnePassGiveTwoPairs) {

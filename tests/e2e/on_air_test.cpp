@@ -33,14 +33,6 @@ void switch_on(Handset &handset) {
     handset.client().clear();
 }
 
-std::vector<std::string> described(const std::vector<BusEvent> &events) {
-    std::vector<std::string> lines;
-    for (const BusEvent &event : events) {
-        lines.push_back(event.describe());
-    }
-    return lines;
-}
-
 TEST(OnAir, PlaybackWithTheFunctionOnSilencesTheChirp) {
     Handset handset;
     ASSERT_SERVING(handset);
@@ -82,7 +74,8 @@ TEST(OnAir, FailingMixerReadsKeepTheLastItem) {
     handset.sound_card().fail_elem_read(true);
     handset.sound_card().set_function_item(0);
     int reads = handset.sound_card().elem_reads();
-    ASSERT_TRUE(sim::wait_until([&] { return handset.sound_card().elem_reads() >= reads + 2; }, 10s));
+    ASSERT_TRUE(
+        sim::wait_until([&] { return handset.sound_card().elem_reads() >= reads + 2; }, 10s));
     EXPECT_EQ(tones(handset), kSilence) << "an unread item is not taken as item 0";
     handset.sound_card().fail_elem_read(false);
     EXPECT_TRUE(tones_become(handset, kChirp));
@@ -115,7 +108,8 @@ TEST(OnAir, MixerSetUpFailuresEndTheDaemon) {
     const Case cases[] = {
         {sim::SoundCard::Kind::function_element, false, "snd_mixer_open",
          "kesad: ERROR: snd_mixer_open ((null))\n"},
-        {sim::SoundCard::Kind::no_card, false, nullptr, "kesad: ERROR: snd_mixer_attach ((null))\n"},
+        {sim::SoundCard::Kind::no_card, false, nullptr,
+         "kesad: ERROR: snd_mixer_attach ((null))\n"},
         {sim::SoundCard::Kind::function_element, false, "snd_mixer_selem_register",
          "kesad: ERROR: snd_mixer_selem_register ((null))\n"},
         {sim::SoundCard::Kind::function_element, true, nullptr,
@@ -182,8 +176,7 @@ TEST(OnAir, ARefusingAudioServerCostsNeitherStackNorACore) {
     long before = cpu_ticks(handset.daemon_process()->pid());
     auto start = std::chrono::steady_clock::now();
     /* Let a few reconnection attempts pass; the daemon must keep answering meanwhile. */
-    ASSERT_TRUE(sim::wait_until(
-        [&] { return std::chrono::steady_clock::now() - start > 3s; }, 5s));
+    ASSERT_TRUE(sim::wait_until([&] { return std::chrono::steady_clock::now() - start > 3s; }, 5s));
     EXPECT_EQ(get_string(handset, "state"), "disabled");
     long used = cpu_ticks(handset.daemon_process()->pid()) - before;
     EXPECT_LT(used, 30) << "ticks of CPU time in three seconds";
@@ -208,16 +201,14 @@ TEST(OnAir, SilentTransmitterIsSuspendedAndResumedByPlayback) {
     switch_on(handset);
     EXPECT_EQ(tones(handset), kChirp);
     ASSERT_TRUE(handset.client().wait_for_events(2, 20s));
-    EXPECT_EQ(described(handset.client().events()),
-              described({signal("Changed"), info("0")}));
+    EXPECT_EQ(described(handset.client().events()), described({signal("Changed"), info("0")}));
     handset.client().clear();
     EXPECT_EQ(get_string(handset, "state"), "disabled");
     EXPECT_EQ(tones(handset), kSilence);
     /* Sound comes back within the resume window: on again, the tone silent. */
     handset.audio().start_playing();
     ASSERT_TRUE(handset.client().wait_for_events(2, 20s));
-    EXPECT_EQ(described(handset.client().events()),
-              described({signal("Changed"), info("1")}));
+    EXPECT_EQ(described(handset.client().events()), described({signal("Changed"), info("1")}));
     EXPECT_EQ(get_string(handset, "state"), "enabled");
     EXPECT_EQ(tones(handset), kSilence);
 }

@@ -9,8 +9,9 @@ using sim::Handset;
 
 /* dbus-send as the unprivileged user nobody, on the handset's system bus. */
 sim::ToolOutput send_as_nobody(Handset &handset, std::vector<std::string> arguments) {
-    std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534",
-                                     "--clear-groups", "dbus-send", "--system", "--print-reply"};
+    std::vector<std::string> argv = {"setpriv",        "--reuid=65534", "--regid=65534",
+                                     "--clear-groups", "dbus-send",     "--system",
+                                     "--print-reply"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     sim::Environment environment = sim::server_environment();
     environment["DBUS_SYSTEM_BUS_ADDRESS"] = handset.system_bus().address();
@@ -20,10 +21,10 @@ sim::ToolOutput send_as_nobody(Handset &handset, std::vector<std::string> argume
 TEST(Policy, OnlyRootOwnsTheNameAndAnyoneMayAsk) {
     Handset handset;
     ASSERT_SERVING(handset);
-    sim::ToolOutput get = send_as_nobody(
-        handset, {"--dest=com.kavri.KESa", "/com/kavri/kesa/default",
-                  "org.freedesktop.DBus.Properties.Get", "string:com.kavri.KESa.Device",
-                  "string:state"});
+    sim::ToolOutput get =
+        send_as_nobody(handset, {"--dest=com.kavri.KESa", "/com/kavri/kesa/default",
+                                 "org.freedesktop.DBus.Properties.Get",
+                                 "string:com.kavri.KESa.Device", "string:state"});
     EXPECT_EQ(get.status, 0) << get.err;
     EXPECT_NE(get.out.find("string \"disabled\""), std::string::npos) << get.out;
 

@@ -19,10 +19,10 @@ TEST(Properties, GetAnswersEveryPublishedProperty) {
     EXPECT_EQ(get_string(handset, "rds_ps"), "Kavri   ");
     EXPECT_EQ(get_string(handset, "rds_text"), " ");
     /* The interface name is not looked at. */
-    sim::CallReply odd = sim::call_and_wait(
-        handset.client().connection(),
-        {KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE, "Get"},
-        g_variant_new("(ss)", "", "version"));
+    sim::CallReply odd =
+        sim::call_and_wait(handset.client().connection(),
+                           {KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE, "Get"},
+                           g_variant_new("(ss)", "", "version"));
     ASSERT_TRUE(odd.ok()) << odd.error;
     EXPECT_FALSE(handset.client().get_all().ok());
 }
@@ -100,8 +100,9 @@ TEST(Properties, FailingAttributesAndRadioRequests) {
     EXPECT_EQ(handset.gconf().get_int("/system/kesa/frequency"), 90000);
     EXPECT_EQ(get_string(handset, "state"), "enabled");
     std::string messages = handset.daemon_stderr();
-    EXPECT_NE(messages.find("kesad Could not open rds station name file: No such file or directory\n"),
-              std::string::npos)
+    EXPECT_NE(
+        messages.find("kesad Could not open rds station name file: No such file or directory\n"),
+        std::string::npos)
         << messages;
     EXPECT_NE(messages.find("kesad Could not set rds info text: "), std::string::npos) << messages;
     EXPECT_NE(messages.find("kesad Could not set frequency: Input/output error\n"),
@@ -115,8 +116,13 @@ TEST(Properties, FrequencyGridOfBothSteps) {
         std::vector<std::pair<guint32, bool>> frequencies;
     };
     const Case cases[] = {
-        {2, {{88100, true}, {88150, false}, {88000, false}, {107900, true}, {108000, false},
-             {88200, true}}},
+        {2,
+         {{88100, true},
+          {88150, false},
+          {88000, false},
+          {107900, true},
+          {108000, false},
+          {88200, true}}},
         {4, {{88100, true}, {88200, false}, {88300, true}, {107900, true}, {108100, false}}},
         {0, {{88100, false}, {0, true}}},
     };
@@ -174,8 +180,10 @@ TEST(Properties, TunerValuesInBothUnits) {
         guint32 khz;
         std::uint32_t tuned;
     };
-    const Case cases[] = {
-        {0, 88100, 1410}, {0, 88200, 1411}, {0, 100000, 1600}, {sim::kVideoTunerLow, 88100, 1409600}};
+    const Case cases[] = {{0, 88100, 1410},
+                          {0, 88200, 1411},
+                          {0, 100000, 1600},
+                          {sim::kVideoTunerLow, 88100, 1409600}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.khz);
         HandsetOptions options;

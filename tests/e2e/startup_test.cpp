@@ -28,9 +28,9 @@ TEST(Startup, OwnsItsNameExportsItsObjectAndTellsThePolicyDaemon) {
     ASSERT_TRUE(introspection.ok()) << introspection.error;
     const char *xml = nullptr;
     g_variant_get(introspection.value.get(), "(&s)", &xml);
-    for (const char *expected : {"org.freedesktop.DBus.Properties", "\"GetAll\"",
-                                 "com.kavri.KESa.Device", "\"Changed\"", "\"Error\"",
-                                 "com.kavri.policy", "\"info\""}) {
+    for (const char *expected :
+         {"org.freedesktop.DBus.Properties", "\"GetAll\"", "com.kavri.KESa.Device", "\"Changed\"",
+          "\"Error\"", "com.kavri.policy", "\"info\""}) {
         EXPECT_NE(std::string(xml).find(expected), std::string::npos) << expected;
     }
     EXPECT_EQ(sim::string_value(handset.client().get("state")), "disabled");
@@ -49,11 +49,11 @@ TEST(Startup, AnotherOwnerOfTheNameEndsTheDaemon) {
 
 TEST(Startup, UnreachableSystemBusEndsTheDaemon) {
     Handset handset;
-    handset.start_daemon({}, {{"DBUS_SYSTEM_BUS_ADDRESS",
-                               "unix:path=" + (handset.folder() / "no-bus").string()}});
+    handset.start_daemon(
+        {}, {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (handset.folder() / "no-bus").string()}});
     EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
-    EXPECT_EQ(handset.daemon_stderr().rfind("kesad: ERROR: Couldn't connect to the System bus (", 0),
-              0u)
+    EXPECT_EQ(
+        handset.daemon_stderr().rfind("kesad: ERROR: Couldn't connect to the System bus (", 0), 0u)
         << handset.daemon_stderr();
 }
 

@@ -25,12 +25,13 @@ TEST(Switching, OnUnmutesPowersTunesAndPowersAgain) {
 
     std::vector<RadioRequest> requests = handset.radio().requests();
     EXPECT_EQ(request_numbers(requests),
-              (std::vector<unsigned long>{sim::kVidiocSCtrl, sim::kVidiocSTuner,
-                                          sim::kVidiocGTuner, sim::kVidiocSFreq}));
+              (std::vector<unsigned long>{sim::kVidiocSCtrl, sim::kVidiocSTuner, sim::kVidiocGTuner,
+                                          sim::kVidiocSFreq}));
     EXPECT_EQ(handset.radio().mute_values(), (std::vector<std::int32_t>{1, 0}));
     EXPECT_EQ(handset.radio().last_frequency(), 1600u);
     /* Once before tuning, once after. */
-    EXPECT_EQ(handset.chip().read("power_level"), "150\0" "150\0"s);
+    EXPECT_EQ(handset.chip().read("power_level"), "150\0"
+                                                  "150\0"s);
     EXPECT_EQ(handset.chip().read("tone_frequency"), "1760\0"s);
     EXPECT_EQ(handset.gconf().get_bool("/system/kesa/enabled"), true);
     EXPECT_EQ(get_string(handset, "state"), "enabled");

@@ -34,7 +34,8 @@ TEST(PulseServer, RestartsAfterStop) {
     server.restart();
     ASSERT_TRUE(server.running());
     EXPECT_NE(server.process()->pid(), first);
-    EXPECT_EQ(server.server_address(), "unix:" + (server.runtime_dir() / "pulse" / "native").string());
+    EXPECT_EQ(server.server_address(),
+              "unix:" + (server.runtime_dir() / "pulse" / "native").string());
     EXPECT_NO_THROW(server.sink_state());
 }
 
