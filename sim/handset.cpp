@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+constexpr const char *kFaketimeLibrary = KESA_FAKETIME_LIBRARY;
 
 void append_le32(std::string &bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
