@@ -81,20 +81,20 @@ std::string log_name_for(const std::string &log_name, const std::string &program
 
 } // namespace
 
-Process::Process(ProcessSpec spec) : argv_(std::move(spec.argv)) {
+Process::Process(ProcessSpec launch) : argv_(std::move(launch.argv)) {
     if (argv_.empty()) {
         throw std::runtime_error("cannot start a process without a program");
     }
-    const std::string name = log_name_for(spec.log_name, argv_.front());
-    stdout_path_ = spec.log_dir / (name + ".stdout");
-    stderr_path_ = spec.log_dir / (name + ".stderr");
+    const std::string name = log_name_for(launch.log_name, argv_.front());
+    stdout_path_ = launch.log_dir / (name + ".stdout");
+    stderr_path_ = launch.log_dir / (name + ".stderr");
     const FileDescriptor out = open_output(stdout_path_);
     const FileDescriptor err = open_output(stderr_path_);
 
-    const std::vector<std::string> envp_strings = to_envp(spec.environment);
+    const std::vector<std::string> envp_strings = to_envp(launch.environment);
     const auto argv = to_pointers(argv_);
     const auto envp = to_pointers(envp_strings);
-    const std::string working_dir = spec.working_dir.string();
+    const std::string working_dir = launch.working_dir.string();
     GError *raw_error = nullptr;
     GPid child = 0;
     const gboolean started = g_spawn_async_with_pipes_and_fds(

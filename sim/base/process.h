@@ -33,7 +33,7 @@ struct ProcessSpec {
 class Process {
   public:
     // Throws std::runtime_error (with the reason) when the child cannot be started.
-    explicit Process(ProcessSpec spec);
+    explicit Process(ProcessSpec launch);
     ~Process();
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;

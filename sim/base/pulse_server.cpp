@@ -26,7 +26,7 @@ std::string server_config(const std::filesystem::path &socket) {
 }
 
 // The state column of the sink's line in `pactl list short sinks` (tab-separated
-// "INDEX NAME DRIVER SPEC STATE"); empty when the sink is not listed.
+// "INDEX NAME DRIVER FORMAT STATE"); empty when the sink is not listed.
 std::string state_of_sink(const std::string &listing, const std::string &sink) {
     std::istringstream lines(listing);
     std::string line;

@@ -4,8 +4,8 @@
 
 namespace sim {
 
-ToolOutput run_tool(ProcessSpec spec, std::chrono::milliseconds deadline) {
-    Process tool(std::move(spec));
+ToolOutput run_tool(ProcessSpec launch, std::chrono::milliseconds deadline) {
+    Process tool(std::move(launch));
     const auto status = tool.wait_for_exit(deadline);
     if (!status.has_value()) {
         tool.terminate();

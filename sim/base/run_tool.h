@@ -14,9 +14,9 @@ struct ToolOutput {
     std::string err;
 };
 
-// Runs the tool described by `spec` and dispatches the default main context until it ends.
+// Runs the tool described by `launch` and dispatches the default main context until it ends.
 // Throws std::runtime_error when it cannot be started or has not ended within `deadline`
 // (it is killed then); a non-zero status is the caller's to judge.
-ToolOutput run_tool(ProcessSpec spec, std::chrono::milliseconds deadline);
+ToolOutput run_tool(ProcessSpec launch, std::chrono::milliseconds deadline);
 
 } // namespace sim
