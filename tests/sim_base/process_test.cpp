@@ -29,9 +29,9 @@ ProcessSpec shell(const TempDir &logs, const std::string &script, Environment en
 TEST(Process, ReportsExitStatusAndCapturesOutputInItsFolder) {
     const TempDir logs;
     const TempDir work;
-    ProcessSpec spec = shell(logs, "pwd; echo broken >&2; exit 3");
-    spec.working_dir = work.path();
-    Process child(spec);
+    ProcessSpec launch = shell(logs, "pwd; echo broken >&2; exit 3");
+    launch.working_dir = work.path();
+    Process child(launch);
 
     EXPECT_EQ(child.wait_for_exit(5s), 3);
     EXPECT_FALSE(child.running());
