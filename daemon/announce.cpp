@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "glib_owners.h"
+
 gboolean announce_changed(gpointer data) {
     KesaObject *obj = static_cast<KesaObject *>(data);
     g_signal_emit(obj, KESA_OBJECT_GET_CLASS(obj)->changed_signal_id, 0);
@@ -10,11 +12,11 @@ gboolean announce_changed(gpointer data) {
 
 gboolean send_policy_info(gpointer data) {
     KesaObject *obj = static_cast<KesaObject *>(data);
-    gchar *components[] = {g_strdup("kesa"), nullptr};
+    kesa::StrvOwner components(g_new0(gchar *, 2));
+    components.get()[0] = g_strdup("kesa");
     const char *value = kesa_object_state_is(obj, "enabled") ? "1" : "0";
     g_signal_emit(obj, KESA_OBJECT_GET_CLASS(obj)->info_signal_id, 0, "connected", value,
-                  components);
-    g_free(components[0]);
+                  components.get());
     return FALSE;
 }
 

@@ -6,20 +6,17 @@
 #include <string>
 #include <unistd.h>
 
+#include "unique_fd.h"
+
 AttributeWrite write_attribute(const char *name, std::string_view bytes) {
     std::string path = std::string(kAttributeDirectory) + name;
-    int fd = open(path.c_str(), O_WRONLY);
-    if (fd < 0) {
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         return AttributeWrite::open_failed;
     }
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written == -1) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
+    if (write(fd.get(), bytes.data(), bytes.size()) == -1) {
         return AttributeWrite::write_failed;
     }
-    close(fd);
     return AttributeWrite::ok;
 }
 

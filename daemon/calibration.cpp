@@ -3,10 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <glib.h>
+#include <memory>
 
 #include "blox.h"
 
 namespace {
+
+struct StoreClose {
+    void operator()(blox_handle *store) const { blox_finish(store); }
+};
+
+struct BufferFree {
+    void operator()(void *buffer) const { std::free(buffer); }
+};
 
 constexpr size_t kEntrySize = 12;
 constexpr size_t kLevelOffset = 8;
@@ -45,20 +54,21 @@ unsigned read_calibrated_power(const char *standard) {
     if (standard == nullptr) {
         return 0;
     }
-    blox_handle *store = nullptr;
-    if (blox_init(&store) < 0) {
+    blox_handle *handle = nullptr;
+    if (blox_init(&handle) < 0) {
         return 0;
     }
+    std::unique_ptr<blox_handle, StoreClose> store(handle);
     void *data = nullptr;
     size_t length = 0;
-    if (blox_read_block(store, kPowerLevelBlock, &data, &length, 0) < 0) {
+    if (blox_read_block(store.get(), kPowerLevelBlock, &data, &length, 0) < 0) {
         g_warning("BLOX: failed to read kesa_pwl from blox\n");
-        blox_finish(store);
         return 0;
     }
+    std::unique_ptr<void, BufferFree> block(data);
     uint8_t table[kTableSize] = {};
-    std::memcpy(table, data, length < kTableSize ? length : kTableSize);
-    std::free(data);
-    blox_finish(store);
+    std::memcpy(table, block.get(), length < kTableSize ? length : kTableSize);
+    block.reset();
+    store.reset();
     return power_level_from_block(table, kTableSize, standard);
 }

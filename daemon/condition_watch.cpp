@@ -4,6 +4,7 @@
 
 #include "conditions.h"
 #include "digit_file.h"
+#include "glib_owners.h"
 #include "kesa-marshallers.h"
 #include "startup.h"
 
@@ -28,19 +29,18 @@ void watch_hal_condition(DBusGProxy *proxy, GCallback handler, KesaObject *obj) 
 
 /* The device mode at start: anything but "normal" is offline. False when it cannot be had. */
 bool read_initial_device_mode(DBusGProxy *requests, KesaObject *obj) {
-    GError *error = nullptr;
-    gchar *mode = nullptr;
-    if (!dbus_g_proxy_call(requests, "get_device_mode", &error, G_TYPE_STRING,
-                           kModeRequestInterface, G_TYPE_INVALID, G_TYPE_STRING, &mode,
+    kesa::ErrorSlot error; /* discarded: the report carries no detail */
+    gchar *reply = nullptr;
+    if (!dbus_g_proxy_call(requests, "get_device_mode", error.out(), G_TYPE_STRING,
+                           kModeRequestInterface, G_TYPE_INVALID, G_TYPE_STRING, &reply,
                            G_TYPE_INVALID)) {
         report_error("Unable to get device state", "", false);
-        g_clear_error(&error);
         return false;
     }
-    if (mode == nullptr || std::strcmp(mode, "normal") != 0) {
+    kesa::StringOwner mode(reply);
+    if (!mode || std::strcmp(mode.get(), "normal") != 0) {
         obj->offline = 1;
     }
-    g_free(mode);
     return true;
 }
 

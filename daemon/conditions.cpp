@@ -4,6 +4,7 @@
 
 #include "announce.h"
 #include "enable.h"
+#include "glib_owners.h"
 #include "startup.h"
 #include "suspension.h"
 #include "transmitter.h"
@@ -17,7 +18,7 @@ bool equals(const char *text, const char *expected) {
     return text != nullptr && std::strcmp(text, expected) == 0;
 }
 
-KesaObject *kesa(gpointer data) {
+KesaObject *as_object(gpointer data) {
     return static_cast<KesaObject *>(data);
 }
 
@@ -25,18 +26,15 @@ KesaObject *kesa(gpointer data) {
  * The reply is read with the given type into reply. */
 bool query_hal_property(KesaObject *obj, const char *device_path, const char *property,
                         GType reply_type, gpointer reply) {
-    DBusGProxy *proxy =
-        dbus_g_proxy_new_for_name(obj->bus_connection, kHalName, device_path, kHalDeviceInterface);
-    if (proxy == nullptr) {
+    kesa::ObjectOwner<DBusGProxy> proxy(
+        dbus_g_proxy_new_for_name(obj->bus_connection, kHalName, device_path, kHalDeviceInterface));
+    if (!proxy) {
         report_error(kNoProxy, kNoProxyDetail, false);
         return false;
     }
-    GError *error = nullptr;
-    gboolean ok = dbus_g_proxy_call(proxy, "GetPropertyString", &error, G_TYPE_STRING, property,
-                                    G_TYPE_INVALID, reply_type, reply, G_TYPE_INVALID);
-    g_object_unref(proxy);
-    g_clear_error(&error);
-    return ok;
+    kesa::ErrorSlot error; /* the caller reports the failure; the reason is not shown */
+    return dbus_g_proxy_call(proxy.get(), "GetPropertyString", error.out(), G_TYPE_STRING, property,
+                             G_TYPE_INVALID, reply_type, reply, G_TYPE_INVALID);
 }
 
 /* A cleared condition switches a suspended transmitter back on when neither of the other
@@ -50,14 +48,14 @@ void resume_unless(KesaObject *obj, gint other, gint another) {
 } // namespace
 
 void on_jack_condition(DBusGProxy *, const char *, const char *, gpointer data) {
-    KesaObject *obj = kesa(data);
-    gchar **jack_types = nullptr;
-    if (!query_hal_property(obj, kJackDevicePath, "input.jack.type", G_TYPE_STRV, &jack_types)) {
+    KesaObject *obj = as_object(data);
+    gchar **reply = nullptr;
+    if (!query_hal_property(obj, kJackDevicePath, "input.jack.type", G_TYPE_STRV, &reply)) {
         report_error("Unable to get headphone connector state", "", false);
         return;
     }
-    bool plugged = jack_types != nullptr && jack_types[0] != nullptr;
-    g_strfreev(jack_types);
+    kesa::StrvOwner jack_types(reply);
+    bool plugged = jack_types && jack_types.get()[0] != nullptr;
     if (plugged) {
         obj->headphones_connected = 1;
         if (kesa_object_state_is(obj, "enabled")) {
@@ -70,14 +68,14 @@ void on_jack_condition(DBusGProxy *, const char *, const char *, gpointer data) 
 }
 
 void on_usb_condition(DBusGProxy *, const char *, const char *, gpointer data) {
-    KesaObject *obj = kesa(data);
-    gchar *mode = nullptr;
-    if (!query_hal_property(obj, kUsbDevicePath, "usb_device.mode", G_TYPE_STRING, &mode)) {
+    KesaObject *obj = as_object(data);
+    gchar *reply = nullptr;
+    if (!query_hal_property(obj, kUsbDevicePath, "usb_device.mode", G_TYPE_STRING, &reply)) {
         report_error("Unable to get device state", "", false);
         return;
     }
-    bool idle = equals(mode, "b_idle");
-    g_free(mode);
+    kesa::StringOwner mode(reply);
+    bool idle = equals(mode.get(), "b_idle");
     if (!idle) {
         obj->usb_connected = 1;
         if (kesa_object_state_is(obj, "enabled")) {
@@ -90,7 +88,7 @@ void on_usb_condition(DBusGProxy *, const char *, const char *, gpointer data) {
 }
 
 void on_device_mode(DBusGProxy *, const char *mode, gpointer data) {
-    KesaObject *obj = kesa(data);
+    KesaObject *obj = as_object(data);
     if (equals(mode, "normal")) {
         obj->offline = 0;
         return;
@@ -103,7 +101,7 @@ void on_device_mode(DBusGProxy *, const char *mode, gpointer data) {
 }
 
 void on_call_state(DBusGProxy *, const char *call_state, const char *, gpointer data) {
-    KesaObject *obj = kesa(data);
+    KesaObject *obj = as_object(data);
     if (equals(call_state, "active")) {
         obj->call_active = 1;
         if (kesa_object_state_is(obj, "enabled")) {
@@ -122,13 +120,13 @@ static void reapply_power_level(KesaObject *obj) {
 }
 
 void on_charger_connected(DBusGProxy *, gpointer data) {
-    KesaObject *obj = kesa(data);
+    KesaObject *obj = as_object(data);
     obj->charger_connected = 1;
     reapply_power_level(obj);
 }
 
 void on_charger_disconnected(DBusGProxy *, gpointer data) {
-    KesaObject *obj = kesa(data);
+    KesaObject *obj = as_object(data);
     obj->charger_connected = 0;
     reapply_power_level(obj);
 }

@@ -7,6 +7,7 @@
 #include "attribute_file.h"
 #include "calibration.h"
 #include "enable.h"
+#include "glib_owners.h"
 #include "region.h"
 #include "transmitter.h"
 
@@ -48,7 +49,7 @@ bool open_radio_node(KesaObject *obj) {
     for (int index = 0; index <= 1; ++index) {
         char path[50];
         snprintf(path, sizeof path, "%s%i", "/dev/radio", index);
-        obj->radio_fd = open(path, O_RDONLY | O_CLOEXEC);
+        obj->radio_fd = open(path, O_RDONLY | O_CLOEXEC); /* kept for the life of the process */
         if (obj->radio_fd >= 0) {
             return true;
         }
@@ -58,11 +59,10 @@ bool open_radio_node(KesaObject *obj) {
 }
 
 std::optional<guint> read_stored_frequency(KesaObject *obj) {
-    GError *error = nullptr;
-    gint stored = gconf_client_get_int(obj->gconf_client, kFrequencyKey, &error);
-    if (error != nullptr) {
+    kesa::ErrorSlot error;
+    gint stored = gconf_client_get_int(obj->gconf_client, kFrequencyKey, error.out());
+    if (error) {
         fprintf(stderr, "Could not load kesa settings: %s\n", error->message);
-        g_error_free(error);
         return std::nullopt;
     }
     return static_cast<guint>(stored);
@@ -97,30 +97,24 @@ Result restore_frequency(KesaObject *obj, guint stored) {
 } // namespace
 
 std::optional<uint8_t> query_region_code(KesaObject *obj) {
-    DBusGProxy *proxy = dbus_g_proxy_new_for_name(obj->bus_connection, kSystemInfoName,
-                                                  kSystemInfoPath, kSystemInfoInterface);
-    if (proxy == nullptr) {
+    kesa::ObjectOwner<DBusGProxy> proxy(dbus_g_proxy_new_for_name(
+        obj->bus_connection, kSystemInfoName, kSystemInfoPath, kSystemInfoInterface));
+    if (!proxy) {
         g_warning("Couldn't create the proxy object");
         return std::nullopt;
     }
-    GError *error = nullptr;
-    GArray *bytes = nullptr;
+    kesa::ErrorSlot error;
+    GArray *reply = nullptr;
     gboolean ok =
-        dbus_g_proxy_call(proxy, "GetConfigValue", &error, G_TYPE_STRING, kRegionKey,
-                          G_TYPE_INVALID, DBUS_TYPE_G_UCHAR_ARRAY, &bytes, G_TYPE_INVALID);
-    g_object_unref(proxy);
-    std::optional<uint8_t> code;
-    if (ok && bytes != nullptr && bytes->len > 0) {
-        code = g_array_index(bytes, guchar, 0);
-    } else {
+        dbus_g_proxy_call(proxy.get(), "GetConfigValue", error.out(), G_TYPE_STRING, kRegionKey,
+                          G_TYPE_INVALID, DBUS_TYPE_G_UCHAR_ARRAY, &reply, G_TYPE_INVALID);
+    kesa::ByteArrayOwner bytes(reply);
+    if (!ok || !bytes || bytes->len == 0) {
         /* A failed call and an empty answer both leave the region unknown. */
         g_warning("Unable to get stored kesa settings");
+        return std::nullopt;
     }
-    g_clear_error(&error);
-    if (bytes != nullptr) {
-        g_array_free(bytes, TRUE);
-    }
-    return code;
+    return g_array_index(bytes.get(), guchar, 0);
 }
 
 Result start_device(KesaObject *obj) {

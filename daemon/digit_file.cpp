@@ -5,14 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "unique_fd.h"
+
 namespace {
 
 constexpr int kMaxBytes = 8;
 
-int first_digit_of(int fd) {
+int first_digit_of(const UniqueFd &fd) {
     char buffer[kMaxBytes];
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    close(fd);
+    ssize_t got = read(fd.get(), buffer, sizeof buffer);
     if (got <= 0) {
         return -1;
     }
@@ -23,8 +24,8 @@ int first_digit_of(int fd) {
 
 int read_digit_file(const char *path) {
     errno = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         return -1;
     }
     return first_digit_of(fd);
@@ -32,13 +33,12 @@ int read_digit_file(const char *path) {
 
 int read_untrusted_digit_file(const char *path) {
     errno = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+    UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd.valid()) {
         return -1;
     }
     struct stat info {};
-    if (fstat(fd, &info) < 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (fstat(fd.get(), &info) < 0 || !S_ISREG(info.st_mode)) {
         return -1;
     }
     return first_digit_of(fd);

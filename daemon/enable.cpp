@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "chirp.h"
+#include "glib_owners.h"
 #include "transmitter.h"
 
 bool switch_on_blocked(const KesaObject *obj) {
@@ -30,11 +31,10 @@ static Result switch_on(KesaObject *obj) {
 }
 
 static void store_enabled_setting(KesaObject *obj, gboolean on) {
-    GError *error = nullptr;
-    gconf_client_set_bool(obj->gconf_client, kEnabledKey, on, &error);
-    if (error != nullptr) {
+    kesa::ErrorSlot error;
+    gconf_client_set_bool(obj->gconf_client, kEnabledKey, on, error.out());
+    if (error) {
         fprintf(stderr, "Could not save kesa settings: %s\n", error->message);
-        g_error_free(error);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "audio.h"
 #include "condition_watch.h"
 #include "device_startup.h"
+#include "glib_owners.h"
 #include "kesa_names.h"
 #include "mixer.h"
 #include "startup_files.h"
@@ -35,9 +36,9 @@ void prepare_process(int argc, char **argv) {
 }
 
 DBusGConnection *connect_system_bus() {
-    GError *error = nullptr;
-    DBusGConnection *connection = dbus_g_bus_get(DBUS_BUS_SYSTEM, &error);
-    if (error != nullptr) {
+    kesa::ErrorSlot error;
+    DBusGConnection *connection = dbus_g_bus_get(DBUS_BUS_SYSTEM, error.out());
+    if (error) {
         report_error("Couldn't connect to the System bus", error->message, true);
     }
     return connection;
@@ -50,12 +51,11 @@ DBusGProxy *claim_service_name(DBusGConnection *connection) {
     if (bus_proxy == nullptr) {
         report_error("Failed to get a proxy for D-Bus", "Unknown(dbus_g_proxy_new_for_name)", true);
     }
-    GError *error = nullptr;
+    kesa::ErrorSlot error;
     guint result = 0;
-    if (!dbus_g_proxy_call(bus_proxy, "RequestName", &error, G_TYPE_STRING, KESA_SERVICE_NAME,
+    if (!dbus_g_proxy_call(bus_proxy, "RequestName", error.out(), G_TYPE_STRING, KESA_SERVICE_NAME,
                            G_TYPE_UINT, 0, G_TYPE_INVALID, G_TYPE_UINT, &result, G_TYPE_INVALID)) {
-        report_error("D-Bus.RequestName RPC failed", error != nullptr ? error->message : nullptr,
-                     true);
+        report_error("D-Bus.RequestName RPC failed", error ? error->message : nullptr, true);
     }
     if (result != kPrimaryOwner) {
         report_error("Failed to get the primary well-known name.", "RequestName result != 1", true);

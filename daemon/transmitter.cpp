@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 
 #include "attribute_file.h"
+#include "glib_owners.h"
 #include "frequency_rules.h"
 #include "radio_requests.h"
 
@@ -78,11 +79,10 @@ Result set_power_level(KesaObject *obj, guint level) {
 }
 
 static void store_frequency_setting(KesaObject *obj, guint khz) {
-    GError *error = nullptr;
-    gconf_client_set_int(obj->gconf_client, kFrequencyKey, static_cast<gint>(khz), &error);
-    if (error != nullptr) {
+    kesa::ErrorSlot error;
+    gconf_client_set_int(obj->gconf_client, kFrequencyKey, static_cast<gint>(khz), error.out());
+    if (error) {
         fprintf(stderr, "Could not set kesa settings: %s\n", error->message);
-        g_error_free(error);
     }
 }
 

@@ -1,22 +1,16 @@
-/* Owners of the GLib resources that the item uses only for the length of one call. */
+/* Owners of the GLib resources that the item uses only for the length of one call: the
+ * shared ones, and the value a bus call fills. */
 #ifndef KESA_STATUS_MENU_GLIB_OWNERS_H
 #define KESA_STATUS_MENU_GLIB_OWNERS_H
 
 #include <glib-object.h>
 
-#include <memory>
+#include <glib_owners.h>
 
 namespace kesa::statusmenu {
 
-struct ErrorFree {
-    void operator()(GError *error) const { g_error_free(error); }
-};
-using ErrorOwner = std::unique_ptr<GError, ErrorFree>;
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T> using ObjectOwner = std::unique_ptr<T, ObjectUnref>;
+using kesa::ErrorOwner;
+using kesa::ObjectOwner;
 
 /* A GValue filled by a bus call; unset when the owner goes. */
 class ValueOwner {
