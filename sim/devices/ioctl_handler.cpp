@@ -85,7 +85,7 @@ namespace {
 using SharedBinding = std::shared_ptr<void>;
 
 void release_binding(gpointer data, GClosure *) {
-    delete static_cast<SharedBinding *>(data);
+    std::unique_ptr<SharedBinding> released(static_cast<SharedBinding *>(data));
 }
 
 void report_failure(UMockdevIoctlClient *client, const char *what) {
@@ -141,8 +141,9 @@ IoctlHandler::~IoctlHandler() {
 
 // Each connection holds its own reference to the binding, dropped when umockdev releases it.
 void IoctlHandler::connect(const char *signal, GCallback callback) {
-    g_signal_connect_data(base_.get(), signal, callback, new SharedBinding(binding_),
-                          release_binding, GConnectFlags(0));
+    auto reference = std::make_unique<SharedBinding>(binding_);
+    g_signal_connect_data(base_.get(), signal, callback, reference.release(), release_binding,
+                          GConnectFlags(0));
 }
 
 void IoctlHandler::detach(std::size_t count) {
