@@ -132,6 +132,7 @@ TEST(Properties, FrequencyGridOfBothSteps) {
         options.region = std::vector<std::uint8_t>{c.region};
         Handset handset(options);
         ASSERT_SERVING(handset);
+        std::size_t requests_at_start = handset.radio().requests().size();
         for (auto [khz, accepted] : c.frequencies) {
             EXPECT_EQ(set_uint(handset, "frequency", khz),
                       accepted ? "ok" : "Frequency is not currently allowed")
@@ -140,9 +141,9 @@ TEST(Properties, FrequencyGridOfBothSteps) {
                 EXPECT_EQ(get_uint(handset, "frequency"), khz);
             }
         }
-        /* Off, nothing reaches the chip. */
-        EXPECT_TRUE(handset.radio().requests().empty() ||
-                    handset.radio().requests().back().request == sim::kVidiocSCtrl);
+        /* Off, nothing reaches the radio node or the power level. */
+        EXPECT_EQ(handset.radio().requests().size(), requests_at_start);
+        EXPECT_EQ(handset.chip().read("power_level"), "");
     }
 }
 
