@@ -35,16 +35,16 @@ void write_tone(Tone tone) {
     }
 }
 
-bool audio_through_transmitter(const KesaObject *obj) {
-    return obj->mixer_function_on == 1 && obj->sink_running == 1;
-}
-
 bool audio_may_resume(const KesaObject *obj) {
     return obj->suspended == 1 && obj->sink_running == 1 && !obj->offline &&
            !obj->headphones_connected && !obj->usb_connected && !obj->call_active;
 }
 
 } // namespace
+
+bool audio_through_transmitter(const KesaObject *obj) {
+    return obj->mixer_function_on == 1 && obj->sink_running == 1;
+}
 
 void update_chirp(KesaObject *obj) {
     if (kesa_object_state_is(obj, "enabled") && !audio_through_transmitter(obj)) {

@@ -6,6 +6,9 @@
 
 constexpr guint kAutoOffDelayMs = 50000;
 
+/* True while sound goes out through the transmitter: the sink runs and the card routes it. */
+bool audio_through_transmitter(const KesaObject *obj);
+
 /* Decides from the state and the audio observations whether the tone plays, arms the
  * auto-off timer for a silent transmitter, and resumes a suspended one when audio returns. */
 void update_chirp(KesaObject *obj);

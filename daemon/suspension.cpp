@@ -1,6 +1,7 @@
 #include "suspension.h"
 
 #include "announce.h"
+#include "chirp.h"
 #include "enable.h"
 #include "startup.h"
 
@@ -35,8 +36,8 @@ gboolean on_suspend_timeout(gpointer data) {
 
 gboolean on_auto_off_timeout(gpointer data) {
     KesaObject *obj = static_cast<KesaObject *>(data);
-    bool audio_flowing = obj->mixer_function_on == 1 && obj->sink_running == 1;
-    if (obj->suspended != 1 && !audio_flowing && kesa_object_state_is(obj, "enabled")) {
+    if (obj->suspended != 1 && !audio_through_transmitter(obj) &&
+        kesa_object_state_is(obj, "enabled")) {
         suspend_transmitter(obj, nullptr);
     }
     obj->auto_off_timer = 0;
