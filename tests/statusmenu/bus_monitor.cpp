@@ -1,5 +1,7 @@
 #include "bus_monitor.h"
 
+#include "base/bus_call.h"
+
 #include <kesa_names.h>
 
 #include <stdexcept>
@@ -27,16 +29,8 @@ std::string describe_call(GDBusMessage *message) {
 
 BusMonitor::BusMonitor(const std::string &address, const std::string &sender)
     : calls_(std::make_unique<Calls>()) {
+    connection_ = sim::open_bus_connection(address);
     GError *error = nullptr;
-    connection_.reset(g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
-    if (!connection_) {
-        sim::ErrorPtr owned(error);
-        throw std::runtime_error("monitor cannot connect: " + sim::error_text(error));
-    }
     g_dbus_connection_add_filter(connection_.get(), on_message, calls_.get(), nullptr);
     const std::string rule = "type='method_call',sender='" + sender + "'";
     const char *rules[] = {rule.c_str(), nullptr};

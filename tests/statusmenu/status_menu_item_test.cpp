@@ -2,6 +2,7 @@
 // changes, the calls it makes, its banners, its tap and an item without a bus.
 #include "shell_fixture.h"
 
+#include "base/bus_call.h"
 #include "base/glib_ptr.h"
 #include "base/wait_until.h"
 
@@ -100,19 +101,13 @@ class QuietClient {
   public:
     explicit QuietClient(const std::string &address) : context_(g_main_context_new()) {
         g_main_context_push_thread_default(context_);
-        GError *error = nullptr;
-        connection_.reset(g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error));
-        if (connection_) {
+        try {
+            connection_ = sim::open_bus_connection(address);
             subscription_ = g_dbus_connection_signal_subscribe(
                 connection_.get(), nullptr, KESA_DEVICE_INTERFACE, "Changed", KESA_OBJECT_PATH,
                 nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_changed, &changes_, nullptr);
-        } else {
-            ADD_FAILURE() << "quiet client cannot connect: " << sim::error_text(error);
-            g_error_free(error);
+        } catch (const std::exception &failure) {
+            ADD_FAILURE() << "quiet client cannot connect: " << failure.what();
         }
         g_main_context_pop_thread_default(context_);
     }
