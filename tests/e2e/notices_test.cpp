@@ -1,5 +1,9 @@
 #include "e2e_support.h"
 
+#include <csignal>
+
+#include "base/bus_call.h"
+
 namespace {
 
 using namespace e2e;
@@ -32,20 +36,48 @@ TEST_F(Notices, StateSetRepliesThenAnnouncesChangedThenInfo) {
 }
 
 TEST_F(Notices, ValueSetsAnnounceChangedAloneAndFailuresNothing) {
-    handset.client().set_async_recorded("rds_text",
-                                        g_variant_new_string(std::string(65, 'x').c_str()));
-    handset.client().set_async_recorded("frequency", g_variant_new_uint32(90000));
-    handset.client().set_async_recorded("state", g_variant_new_string("on"));
-    handset.client().set_async_recorded("rds_ps", g_variant_new_string("Kesa"));
-    handset.client().set_async_recorded("rds_text", g_variant_new_string("Hello"));
-    expect_events({reply_error("rds_text", "Invalid RDS text"), reply_ok("frequency"),
-                   reply_error("state", "Unknown state"), reply_ok("rds_ps"), reply_ok("rds_text"),
-                   signal("Changed"), signal("Changed"), signal("Changed")});
+    /* One call at a time: whatever a call announces goes out before the next call arrives,
+     * so a stray notice of a failed call would show up ahead of the next reply. */
+    struct Step {
+        const char *property;
+        GVariant *value;
+        std::vector<BusEvent> events;
+    };
+    const std::string too_long(65, 'x');
+    const std::vector<Step> steps{
+        {"rds_text", g_variant_new_string("Hello"), {reply_ok("rds_text"), signal("Changed")}},
+        {"rds_text",
+         g_variant_new_string(too_long.c_str()),
+         {reply_error("rds_text", "Invalid RDS text")}},
+        {"frequency", g_variant_new_uint32(90000), {reply_ok("frequency"), signal("Changed")}},
+        {"state", g_variant_new_string("on"), {reply_error("state", "Unknown state")}},
+        {"rds_ps", g_variant_new_string("Kesa"), {reply_ok("rds_ps"), signal("Changed")}},
+        {"frequency", g_variant_new_uint32(88100), {reply_ok("frequency"), signal("Changed")}},
+    };
+    std::vector<BusEvent> expected;
+    for (const Step &step : steps) {
+        handset.client().set_async_recorded(step.property, step.value);
+        expected.insert(expected.end(), step.events.begin(), step.events.end());
+        handset.client().wait_for_events(expected.size(), 10s);
+    }
+    EXPECT_EQ(described(handset.client().events()), described(expected));
 }
 
+/* Holds the daemon stopped while both calls reach its socket, so that it reads them in one go. */
 TEST_F(Notices, TwoSetsInOnePassGiveTwoPairs) {
+    const std::optional<pid_t> daemon = handset.daemon_pid();
+    ASSERT_TRUE(daemon);
+    ASSERT_EQ(kill(*daemon, SIGSTOP), 0);
     handset.client().set_async_recorded("state", g_variant_new_string("enabled"));
     handset.client().set_async_recorded("state", g_variant_new_string("disabled"));
+    /* The bus handles one sender's messages in order: once it answers this, both calls have been
+     * routed to the daemon. */
+    const sim::CallReply bus_id = sim::call_and_wait(
+        handset.client().connection(),
+        {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"},
+        nullptr);
+    ASSERT_EQ(kill(*daemon, SIGCONT), 0);
+    ASSERT_TRUE(bus_id.ok()) << bus_id.error;
     /* Each "info" carries the state at the moment it runs: both after the second switch. */
     expect_events({reply_ok("state"), reply_ok("state"), signal("Changed"), info("0"),
                    signal("Changed"), info("0")});
