@@ -58,6 +58,10 @@ CallReply call_bus_daemon(GDBusConnection *connection, const char *method, GVari
 
 } // namespace
 
+CallReply bus_round_trip(GDBusConnection *connection) {
+    return call_bus_daemon(connection, "GetId", nullptr, "(s)");
+}
+
 ObjectPtr<GDBusConnection> open_bus_connection(const std::string &address) {
     GError *raw_error = nullptr;
     ObjectPtr<GDBusConnection> connection(g_dbus_connection_new_for_address_sync(

@@ -41,6 +41,11 @@ CallReply call_and_wait(GDBusConnection *connection, const CallTarget &target, G
                         const GVariantType *reply_type = nullptr,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// A call to the bus daemon on `connection`, answered only after the bus has handled every message
+// this connection sent before it (the bus takes one connection's messages in order): sent signals
+// and calls have been routed, match rules added are in effect.
+CallReply bus_round_trip(GDBusConnection *connection);
+
 // The unix process id of the connection owning `name` on the bus, nullopt when nobody owns it
 // or the bus cannot tell (the reason is printed then).
 std::optional<pid_t> name_owner_pid(GDBusConnection *connection, const std::string &name);

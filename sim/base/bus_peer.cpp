@@ -148,10 +148,7 @@ bool BusPeer::emit_signal(const std::string &object_path, const std::string &int
     /* The bus daemon routes a connection's messages in order: once it has answered a call
      * sent after the signal, the signal sits in every receiver's queue ahead of anything that
      * another connection of the test sends from now on. */
-    const CallReply barrier = call_and_wait(
-        connection_.get(),
-        {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"},
-        nullptr);
+    const CallReply barrier = bus_round_trip(connection_.get());
     if (!barrier.ok()) {
         std::fprintf(stderr, "sim: no answer from the bus after %s: %s\n", member.c_str(),
                      barrier.error.c_str());

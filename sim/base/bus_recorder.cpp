@@ -128,10 +128,7 @@ void BusRecorder::subscribe(const char *interface, const char *member) {
 // The bus handles a connection's messages in order: once it has answered a call sent after
 // the match rules, they are in effect.
 void BusRecorder::confirm_subscriptions() {
-    const CallReply reply = call_and_wait(
-        peer_.connection(),
-        {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"}, nullptr,
-        G_VARIANT_TYPE("(s)"));
+    const CallReply reply = bus_round_trip(peer_.connection());
     if (!reply.ok()) {
         throw std::runtime_error("the bus did not confirm the recorder's subscriptions: " +
                                  reply.error);

@@ -72,10 +72,7 @@ TEST_F(Notices, TwoSetsInOnePassGiveTwoPairs) {
     handset.client().set_async_recorded("state", g_variant_new_string("disabled"));
     /* The bus handles one sender's messages in order: once it answers this, both calls have been
      * routed to the daemon. */
-    const sim::CallReply bus_id = sim::call_and_wait(
-        handset.client().connection(),
-        {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"},
-        nullptr);
+    const sim::CallReply bus_id = sim::bus_round_trip(handset.client().connection());
     ASSERT_EQ(kill(*daemon, SIGCONT), 0);
     ASSERT_TRUE(bus_id.ok()) << bus_id.error;
     /* Each "info" carries the state at the moment it runs: both after the second switch. */

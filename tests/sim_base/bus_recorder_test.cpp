@@ -104,15 +104,10 @@ class Recorder : public ::testing::Test {
 
 TEST_F(Recorder, RecordsReplyThenSignalsOfTheServiceOnly) {
     // Signals the recorder must ignore: the right member from another sender, and another
-    // member from the service. The round trip makes sure the bus has routed the first.
+    // member from the service. emit_signal returns once the bus has routed each.
     BusPeer stranger(bus->address());
     ASSERT_TRUE(stranger.connect());
     ASSERT_TRUE(stranger.emit_signal(KESA_OBJECT_PATH, KESA_DEVICE_INTERFACE, "Changed", nullptr));
-    ASSERT_TRUE(call_and_wait(stranger.connection(),
-                              {"org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", "GetId"},
-                              nullptr)
-                    .ok());
     ASSERT_TRUE(service.emit_device_signal("Unrelated", nullptr));
 
     recorder.set_async_recorded("state", g_variant_new_string("ENABLED"));

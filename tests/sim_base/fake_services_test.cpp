@@ -30,10 +30,7 @@ class SignalLog {
                                                  nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this,
                                                  nullptr)) {
         // The match rule is in effect once the bus has answered a later call.
-        call_and_wait(
-            connection,
-            {"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"},
-            nullptr);
+        bus_round_trip(connection);
     }
     ~SignalLog() { g_dbus_connection_signal_unsubscribe(connection_, id_); }
 
