@@ -1,6 +1,6 @@
 /* kesad: the FM transmitter service. */
-#include "startup.h"
+#include "root/daemon.h"
 
 int main(int argc, char **argv) {
-    return run_daemon(argc, argv);
+    return kesa::run_daemon(argc, argv);
 }

@@ -2,7 +2,7 @@
 // definitions, so that the emulation cannot drift from what the daemon sends.
 #pragma once
 
-#include "../../daemon/radio_requests.h"
+#include "radio_requests.h"
 
 namespace sim {
 

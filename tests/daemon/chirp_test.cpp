@@ -1,111 +1,100 @@
 #include "component_rig.h"
 
-#include "chirp.h"
-#include "enable.h"
-#include "suspension.h"
-
 namespace {
 
 using namespace std::string_literals;
-using component::armed_timer;
-using component::expect_timer;
+using kesa::Result;
+using kesa::TransmitterState;
 
-const char *kTones[] = {"tone_frequency", "tone_deviation", "tone_off_time", "tone_on_time"};
+class Chirp : public component::Rig {};
+class QuickChirp : public component::QuickRig {};
 
-class Chirp : public component::Rig {
-  protected:
-    /* The tone attributes as the chip reads them (up to the NUL); exact bytes when asked. */
-    std::vector<std::string> tones(bool exact = false) {
-        std::vector<std::string> values;
-        for (const char *tone : kTones) {
-            values.push_back(exact ? chip().read(tone) : chip().text(tone));
-        }
-        chip().reset_all();
-        return values;
-    }
-    const std::vector<std::string> chirp_values = {"1760", "6750", "2000", "50"};
-    const std::vector<std::string> silence = {"0", "0", "0", "0"};
+TEST_F(Chirp, PlaysWhileOnWithoutAudioAndArmsTheAutoOff) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    EXPECT_EQ(tones(true), (std::vector<std::string>{"1760\0"s, "6750\0"s, "2000\0"s, "50\0"s}));
+    EXPECT_TRUE(tx().auto_off_armed());
+    tx().sink_running_read(false); /* a reading that changes nothing evaluates the tone again */
+    EXPECT_EQ(tones(), chirp_tones);
+    EXPECT_TRUE(tx().auto_off_armed());
+}
+
+TEST_F(QuickChirp, AnotherEvaluationDoesNotRestartTheAutoOff) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    /* Evaluated again and again: a countdown restarted each time would never end. */
+    EXPECT_TRUE(eventually([&] {
+        tx().sink_running_read(false);
+        return tx().suspended();
+    })) << "the auto-off never fired";
+    EXPECT_EQ(tx().state(), TransmitterState::disabled);
+}
+
+struct AudioCase {
+    bool sink_running, routed, chirps;
 };
 
-TEST_F(Chirp, PlaysWhileOnWithoutAudioAndArmsTheAutoOffOnce) {
+class ChirpAudio : public component::Rig, public ::testing::WithParamInterface<AudioCase> {};
+
+TEST_P(ChirpAudio, OnlyAudioThroughTheTransmitterSilencesItAndTheTimerStays) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
     chip().reset_all();
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    EXPECT_EQ(tones(true), (std::vector<std::string>{"1760\0"s, "6750\0"s, "2000\0"s, "50\0"s}));
-    guint timer = obj->auto_off_timer;
-    expect_timer(timer, on_auto_off_timeout, kAutoOffDelayMs);
-    update_chirp(obj);
-    EXPECT_EQ(tones(), chirp_values);
-    EXPECT_EQ(obj->auto_off_timer, timer) << "a second update does not restart it";
+    tx().mixer_routing_changed(GetParam().routed);
+    tx().sink_running_read(GetParam().sink_running);
+    EXPECT_EQ(tones(), GetParam().chirps ? chirp_tones : silent_tones);
+    EXPECT_TRUE(tx().auto_off_armed());
+    EXPECT_EQ(tx().state(), TransmitterState::enabled);
 }
 
-TEST_F(Chirp, AudioThroughTheTransmitterSilencesItAndLeavesTheTimer) {
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    guint timer = obj->auto_off_timer;
-    chip().reset_all();
-    struct Case {
-        int sink_running, function_on;
-        bool chirps;
-    };
-    for (Case c : {Case{1, 0, true}, Case{0, 1, true}, Case{1, 1, false}}) {
-        obj->sink_running = c.sink_running;
-        obj->mixer_function_on = c.function_on;
-        update_chirp(obj);
-        EXPECT_EQ(tones(), c.chirps ? chirp_values : silence) << c.sink_running << c.function_on;
-        EXPECT_EQ(obj->auto_off_timer, timer);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Readings, ChirpAudio,
+                         ::testing::Values(AudioCase{true, false, true},
+                                           AudioCase{false, true, true},
+                                           AudioCase{true, true, false}));
 
-TEST_F(Chirp, SwitchingOffSilencesButKeepsTheAutoOffTimer) {
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    guint timer = obj->auto_off_timer;
+TEST_F(QuickChirp, SwitchedOffByOfflineModeSilentAndTheAutoOffChangesNothing) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
     chip().reset_all();
-    ASSERT_EQ(set_enabled(obj, FALSE), Result::done);
+    tx().device_mode_read(true);
     EXPECT_EQ(tones(true), (std::vector<std::string>{"0\0"s, "0\0"s, "0\0"s, "0\0"s}));
-    EXPECT_EQ(obj->auto_off_timer, timer);
-    /* When it fires the transmitter is off: nothing is switched. */
-    EXPECT_FALSE(on_auto_off_timeout(obj));
-    EXPECT_EQ(obj->auto_off_timer, 0u);
-    EXPECT_STREQ(obj->state, "disabled");
-    EXPECT_EQ(obj->suspended, 0);
-    g_source_remove(timer);
+    EXPECT_TRUE(tx().auto_off_armed()) << "only a client's switch-off removes the countdown";
+    ASSERT_TRUE(eventually([&] { return !tx().auto_off_armed(); }));
+    EXPECT_EQ(tx().state(), TransmitterState::disabled);
+    EXPECT_FALSE(tx().suspended());
+    EXPECT_FALSE(tx().resume_window_open());
 }
 
-TEST_F(Chirp, RunningSinkResumesASuspendedTransmitterUnlessSomethingBlocks) {
-    struct Case {
-        const char *blocker;
-        gint KesaObject::*flag;
-        bool resumes;
-    };
-    const Case cases[] = {
-        {"nothing", nullptr, true},
-        {"call", &KesaObject::call_active, false},
-        {"headphones", &KesaObject::headphones_connected, false},
-        {"usb", &KesaObject::usb_connected, false},
-        {"offline", &KesaObject::offline, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.blocker);
-        ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-        suspend_transmitter(obj, nullptr);
-        ASSERT_EQ(obj->suspended, 1);
-        guint window = obj->resume_timer;
-        if (c.flag != nullptr) {
-            obj->*(c.flag) = 1;
-        }
-        chip().reset_all();
-        obj->sink_running = 1; /* the mixer function stays off */
-        update_chirp(obj);
-        EXPECT_STREQ(obj->state, c.resumes ? "enabled" : "disabled");
-        EXPECT_EQ(obj->suspended, c.resumes ? 0 : 1);
-        EXPECT_EQ(armed_timer(window).has_value(), !c.resumes);
-        EXPECT_EQ(tones(), silence) << "after a resume the tone ends silent";
-        if (c.flag != nullptr) {
-            obj->*(c.flag) = 0;
-        }
-        obj->sink_running = 0;
-        set_enabled(obj, FALSE);
-        kesa_object_remove_timer(&obj->auto_off_timer);
-    }
+struct ResumeCase {
+    const char *blocker;
+    void (kesa::Transmitter::*set)(bool); // nullptr: nothing blocks
+    bool resumes;
+};
+
+void PrintTo(const ResumeCase &c, std::ostream *out) {
+    *out << c.blocker;
 }
+
+class ChirpResume : public component::QuickRig, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(ChirpResume, RunningSinkResumesASuspendedTransmitterUnlessSomethingBlocks) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    ASSERT_TRUE(eventually([&] { return tx().suspended(); })) << "auto-off";
+    if (GetParam().set != nullptr) {
+        (tx().*GetParam().set)(true);
+    }
+    chip().reset_all();
+    tx().sink_running_read(true); /* the card does not route it: the tone decides alone */
+    bool resumes = GetParam().resumes;
+    EXPECT_EQ(tx().state(), resumes ? TransmitterState::enabled : TransmitterState::disabled);
+    EXPECT_EQ(tx().suspended(), !resumes);
+    EXPECT_EQ(tx().resume_window_open(), !resumes);
+    EXPECT_EQ(tones(), silent_tones) << "after a resume the tone ends silent";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blockers, ChirpResume,
+    ::testing::Values(ResumeCase{"nothing", nullptr, true},
+                      ResumeCase{"call", &kesa::Transmitter::call_read, false},
+                      ResumeCase{"headphones", &kesa::Transmitter::headphones_read, false},
+                      ResumeCase{"usb", &kesa::Transmitter::usb_read, false},
+                      ResumeCase{"offline", &kesa::Transmitter::device_mode_read, false}),
+    [](const auto &info) { return std::string(info.param.blocker); });
 
 } // namespace

@@ -1,116 +1,107 @@
-// An in-process transmitter object on an emulated chip and radio node, with real GConf.
+// A transmitter policy in process, on an emulated chip and radio node, with real GConf.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <chrono>
 #include <memory>
-#include <optional>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "base/private_bus.h"
 #include "base/temp_dir.h"
+#include "base/wait_until.h"
 #include "devices/chip_device.h"
 #include "devices/radio_node.h"
 #include "devices/testbed.h"
-#include "kesa_object.h"
+#include "drivers/chip_attributes.h"
+#include "drivers/radio_node.h"
+#include "drivers/settings_store.h"
+#include "policy/transmitter.h"
 
 namespace component {
+
+using namespace std::chrono_literals;
 
 // One session bus with gconfd for the whole test program: the settings client of a process
 // is a singleton bound to the bus it first met.
 class SettingsEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        home_ = std::make_unique<sim::TempDir>();
-        bus_ = sim::PrivateBus::session(home_->path());
-        g_setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), TRUE);
-        g_setenv("HOME", home_->path().c_str(), TRUE);
-    }
-    void TearDown() override {
-        bus_.reset();
-        home_.reset();
-    }
+    void SetUp() override;
+    void TearDown() override;
 
   private:
     std::unique_ptr<sim::TempDir> home_;
     std::unique_ptr<sim::PrivateBus> bus_;
 };
 
-// A timer as the main context holds it.
-struct ArmedTimer {
-    GSourceFunc callback;
-    gint64 ms_left;
+// What the policy told the layers above, in order.
+class RecordedEvents final : public kesa::TransmitterEvents {
+  public:
+    void error_notice(const char *error_id) override;
+    void state_announcement() override { ++announcements; }
+    void resume_window_closed() override { ++windows_closed; }
+
+    std::vector<std::string> errors; // "id while <state>"
+    int announcements = 0;
+    int windows_closed = 0;
+    const kesa::Transmitter *transmitter = nullptr; // whose state an error notice meets
+
+    void clear() {
+        errors.clear();
+        announcements = windows_closed = 0;
+    }
 };
 
-inline std::optional<ArmedTimer> armed_timer(guint id) {
-    if (id == 0) {
-        return std::nullopt;
-    }
-    GSource *source = g_main_context_find_source_by_id(nullptr, id);
-    if (source == nullptr || g_source_is_destroyed(source)) {
-        return std::nullopt;
-    }
-    GSourceFunc callback = nullptr;
-    gpointer data = nullptr;
-    source->callback_funcs->get(source->callback_data, source, &callback, &data);
-    gint64 left = (g_source_get_ready_time(source) - g_get_monotonic_time()) / 1000;
-    return ArmedTimer{callback, left};
-}
+// Short timers, so that a test sees them fire: the auto-off ends before the resume window.
+inline constexpr kesa::TransmitterTimings kQuickTimings{std::chrono::milliseconds(150),
+                                                        std::chrono::milliseconds(300)};
 
-// Expects `id` to name a live timer with that callback, due in about `interval_ms`.
-inline void expect_timer(guint id, GSourceFunc callback, gint64 interval_ms) {
-    std::optional<ArmedTimer> timer = armed_timer(id);
-    ASSERT_TRUE(timer) << "no timer armed";
-    EXPECT_EQ(timer->callback, callback);
-    EXPECT_LE(timer->ms_left, interval_ms + 1000);
-    EXPECT_GE(timer->ms_left, interval_ms - 1500);
-}
-
-// A transmitter object that start-up would have left "disabled" in region 2 with a
-// calibrated power of 150, its radio node open and its settings client connected.
+// A transmitter that start-up left "disabled" in region 2 (88100..107900 kHz, step 100) with
+// a calibrated power of 150, its radio node open and its settings client connected.
 class Rig : public ::testing::Test {
   protected:
-    void SetUp() override {
-        testbed_ = std::make_unique<sim::Testbed>();
-        chip_ = std::make_unique<sim::ChipDevice>(*testbed_);
-        radio_ = std::make_unique<sim::RadioNode>(*testbed_);
-        obj = static_cast<KesaObject *>(g_object_new(kesa_object_get_type(), nullptr));
-        obj->gconf_client = gconf_client_get_default();
-        obj->radio_fd = open("/dev/radio0", O_RDWR);
-        ASSERT_GE(obj->radio_fd, 0);
-        obj->freq_min = 88100;
-        obj->freq_max = 107900;
-        obj->freq_step = 100;
-        obj->frequency = 88100;
-        obj->calibrated_power_level = 150;
-        kesa_object_set_state(obj, "disabled");
-    }
-    void TearDown() override {
-        for (guint *timer : {&obj->idle_exit_timer, &obj->resume_timer, &obj->auto_off_timer}) {
-            kesa_object_remove_timer(timer);
-        }
-        /* Announcements queued by the test are dropped with the object. */
-        while (g_idle_remove_by_data(obj)) {
-        }
-        close(obj->radio_fd);
-        g_object_unref(obj->gconf_client);
-        g_object_unref(obj);
-        radio_.reset();
-        chip_.reset();
-        testbed_.reset();
-    }
+    explicit Rig(kesa::TransmitterTimings timings = {}) : timings_(timings) {}
+    void SetUp() override;
+    void TearDown() override;
 
-    sim::Testbed &testbed() { return *testbed_; }
+    kesa::Transmitter &tx() { return *transmitter_; }
+    RecordedEvents &events() { return events_; }
     sim::ChipDevice &chip() { return *chip_; }
     sim::RadioNode &radio() { return *radio_; }
+    sim::Testbed &testbed() { return *testbed_; }
+    kesa::ChipAttributes &chip_attributes() { return chip_attributes_; }
+    kesa::SettingsStore &settings() { return *settings_; }
 
-    KesaObject *obj = nullptr;
+    // The four tone attributes as the chip reads them (up to the NUL), or their exact bytes;
+    // the attributes are emptied afterwards.
+    std::vector<std::string> tones(bool exact = false);
+    // Waits (running the main loop) until the predicate holds; false after the deadline.
+    static bool eventually(const std::function<bool()> &predicate,
+                           std::chrono::milliseconds deadline = 5s) {
+        return sim::wait_until(predicate, deadline);
+    }
+
+    const std::vector<std::string> chirp_tones = {"1760", "6750", "2000", "50"};
+    const std::vector<std::string> silent_tones = {"0", "0", "0", "0"};
 
   private:
+    kesa::TransmitterTimings timings_;
     std::unique_ptr<sim::Testbed> testbed_;
     std::unique_ptr<sim::ChipDevice> chip_;
     std::unique_ptr<sim::RadioNode> radio_;
+    std::unique_ptr<sim::TempDir> blox_;
+    kesa::ChipAttributes chip_attributes_;
+    kesa::RadioNode radio_node_;
+    std::unique_ptr<kesa::SettingsStore> settings_;
+    RecordedEvents events_;
+    std::unique_ptr<kesa::Transmitter> transmitter_;
+};
+
+// The same with the short timers.
+class QuickRig : public Rig {
+  protected:
+    QuickRig() : Rig(kQuickTimings) {}
 };
 
 } // namespace component

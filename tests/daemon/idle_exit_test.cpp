@@ -1,103 +1,130 @@
 #include "component_rig.h"
 
-#include "property_interface.h"
-#include "startup.h"
+#include "bus/kesa_object.h"
+#include "bus/notices.h"
+#include "bus/property_calls.h"
+#include "glib_owners.h"
+#include "root/idle_exit.h"
 
 namespace {
 
-using component::armed_timer;
-using component::expect_timer;
+using namespace std::chrono_literals;
+using kesa::TransmitterState;
 
+// Answers a property call with the reply's outcome: "ok" or the error's text.
+std::string set_state(kesa::PropertyCalls &calls, const char *state) {
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, G_TYPE_STRING);
+    g_value_set_string(&value, state);
+    kesa::ErrorSlot error;
+    gboolean ok = calls.set("state", &value, error.out());
+    g_value_unset(&value);
+    return ok ? "ok" : error->message;
+}
+
+// Property calls on a transmitter, with an idle exit of 200 ms that counts its expiries.
 class IdleExit : public component::Rig {
   protected:
+    void SetUp() override {
+        component::Rig::SetUp();
+        object_.reset(static_cast<KesaObject *>(g_object_new(KESA_TYPE_OBJECT, nullptr)));
+        notices_ = std::make_unique<kesa::Notices>(object_.get(), tx());
+        idle_exit_ = std::make_unique<kesa::IdleExit>([this] { return tx().idle(); },
+                                                      [this] { ++expiries; }, 200ms);
+        calls_ = std::make_unique<kesa::PropertyCalls>(tx(), *notices_, *idle_exit_);
+    }
+    void TearDown() override {
+        calls_.reset();
+        idle_exit_.reset();
+        notices_.reset();
+        object_.reset();
+        component::Rig::TearDown();
+    }
     bool get(const char *name) {
         GValue value = G_VALUE_INIT;
-        GError *error = nullptr;
-        gboolean ok = kesa_object_properties_get(obj, "", name, &value, &error);
+        kesa::ErrorSlot error;
+        gboolean ok = calls_->get(name, &value, error.out());
         if (ok) {
             g_value_unset(&value);
         }
-        g_clear_error(&error);
         return ok;
     }
-    bool set_state(const char *state) {
-        GValue value = G_VALUE_INIT;
-        g_value_init(&value, G_TYPE_STRING);
-        g_value_set_string(&value, state);
-        GError *error = nullptr;
-        gboolean ok = kesa_object_properties_set(obj, "", "state", &value, &error);
-        g_value_unset(&value);
-        g_clear_error(&error);
-        return ok;
-    }
+    std::string set_state(const char *state) { return ::set_state(*calls_, state); }
+    kesa::IdleExit &idle_exit() { return *idle_exit_; }
+    kesa::Notices &notices() { return *notices_; }
+
+    int expiries = 0;
+
+  private:
+    kesa::ObjectOwner<KesaObject> object_;
+    std::unique_ptr<kesa::Notices> notices_;
+    std::unique_ptr<kesa::IdleExit> idle_exit_;
+    std::unique_ptr<kesa::PropertyCalls> calls_;
 };
 
-TEST_F(IdleExit, EveryCallRestartsTheMinuteWhileOff) {
-    arm_idle_exit_timer(obj);
-    guint first = obj->idle_exit_timer;
-    expect_timer(first, idle_exit, kIdleExitDelayMs);
-
-    EXPECT_TRUE(get("version"));
-    EXPECT_NE(obj->idle_exit_timer, first);
-    EXPECT_FALSE(armed_timer(first)) << "the old countdown goes";
-    expect_timer(obj->idle_exit_timer, idle_exit, kIdleExitDelayMs);
-
-    guint second = obj->idle_exit_timer;
-    EXPECT_FALSE(get("no such property")); /* failed calls count too */
-    EXPECT_FALSE(armed_timer(second));
-    expect_timer(obj->idle_exit_timer, idle_exit, kIdleExitDelayMs);
+TEST_F(IdleExit, EveryCallRestartsTheCountdownWhileOff) {
+    idle_exit().arm();
+    /* Calls, failed ones too, that keep coming hold the daemon up past its delay. */
+    auto end = std::chrono::steady_clock::now() + 600ms;
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_TRUE(get("version"));
+        EXPECT_FALSE(get("no such property"));
+        eventually([] { return false; }, 20ms);
+    }
+    EXPECT_EQ(expiries, 0);
+    EXPECT_TRUE(idle_exit().armed());
+    EXPECT_TRUE(eventually([&] { return expiries == 1; })) << "quiet: the countdown ends";
+    EXPECT_FALSE(idle_exit().armed());
 }
 
 TEST_F(IdleExit, NoCountdownWhileOnOrSuspended) {
-    arm_idle_exit_timer(obj);
-    guint countdown = obj->idle_exit_timer;
-    ASSERT_TRUE(set_state("enabled"));
-    EXPECT_EQ(obj->idle_exit_timer, 0u);
-    EXPECT_FALSE(armed_timer(countdown));
+    idle_exit().arm();
+    ASSERT_EQ(set_state("enabled"), "ok");
+    EXPECT_FALSE(idle_exit().armed());
     EXPECT_TRUE(get("state"));
-    EXPECT_EQ(obj->idle_exit_timer, 0u);
+    EXPECT_FALSE(idle_exit().armed());
 
-    ASSERT_TRUE(set_state("disabled"));
-    expect_timer(obj->idle_exit_timer, idle_exit, kIdleExitDelayMs);
+    ASSERT_EQ(set_state("disabled"), "ok");
+    EXPECT_TRUE(idle_exit().armed());
 
-    obj->suspended = 1;
+    ASSERT_EQ(set_state("enabled"), "ok");
+    tx().call_read(true); /* suspended: the transmitter may come back by itself */
+    ASSERT_TRUE(tx().suspended());
     EXPECT_TRUE(get("frequency"));
-    EXPECT_EQ(obj->idle_exit_timer, 0u);
+    EXPECT_FALSE(idle_exit().armed());
 }
 
 TEST_F(IdleExit, SwitchingOffRemovesTheAutoOffTimerSwitchingOnDoesNot) {
-    ASSERT_TRUE(set_state("enabled"));
-    guint auto_off = obj->auto_off_timer;
-    ASSERT_NE(auto_off, 0u);
-    ASSERT_TRUE(set_state("enabled"));
-    EXPECT_EQ(obj->auto_off_timer, auto_off);
-    ASSERT_TRUE(set_state("disabled"));
-    EXPECT_EQ(obj->auto_off_timer, 0u);
-    EXPECT_FALSE(armed_timer(auto_off));
+    ASSERT_EQ(set_state("enabled"), "ok");
+    ASSERT_TRUE(tx().auto_off_armed());
+    ASSERT_EQ(set_state("enabled"), "ok");
+    EXPECT_TRUE(tx().auto_off_armed());
+    ASSERT_EQ(set_state("disabled"), "ok");
+    EXPECT_FALSE(tx().auto_off_armed());
 }
 
+// A transmitter whose start-up found no radio node.
 TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
-    close(obj->radio_fd);
-    obj->radio_fd = -1; /* start-up found no radio node */
-    kesa_object_set_state(obj, "error");
+    kesa::RadioNode unopened;
+    kesa::Transmitter failed({chip_attributes(), unopened, settings()}, events());
+    failed.mark_failed();
+    kesa::PropertyCalls calls(failed, notices(), idle_exit());
+
     GValue value = G_VALUE_INIT;
     g_value_init(&value, G_TYPE_STRING);
     g_value_set_string(&value, "enabled");
-    GError *error = nullptr;
-    EXPECT_FALSE(kesa_object_properties_set(obj, "", "state", &value, &error));
-    ASSERT_NE(error, nullptr);
+    kesa::ErrorSlot error;
+    EXPECT_FALSE(calls.set("state", &value, error.out()));
+    g_value_unset(&value);
+    ASSERT_TRUE(error);
     EXPECT_STREQ(error->message, "Device initialization failed");
     EXPECT_EQ(error->code, 0);
     EXPECT_EQ(error->domain, 32u);
-    g_clear_error(&error);
-    EXPECT_STREQ(obj->state, "error");
+    EXPECT_EQ(failed.state(), TransmitterState::error);
 
-    g_value_set_string(&value, "disabled");
-    EXPECT_TRUE(kesa_object_properties_set(obj, "", "state", &value, &error));
-    EXPECT_EQ(error, nullptr);
-    EXPECT_STREQ(obj->state, "disabled");
-    g_value_unset(&value);
-    obj->radio_fd = open("/dev/radio0", O_RDWR);
+    EXPECT_EQ(::set_state(calls, "disabled"), "ok");
+    EXPECT_EQ(failed.state(), TransmitterState::disabled);
+    notices().drop_pending();
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "digit_file.h"
-#include "startup_files.h"
+#include "monitors/digit_file.h"
+#include "root/startup_files.h"
 
 namespace {
+
+using namespace kesa;
 
 class FileFixture : public ::testing::Test {
   protected:
@@ -32,21 +34,30 @@ class FileFixture : public ::testing::Test {
 
 using LocaleFile = FileFixture;
 
-TEST_F(LocaleFile, FirstLineWithTheKeySelectsTheLocale) {
-    struct Case {
-        const char *content;
-        const char *locale;
-    };
-    const Case cases[] = {
-        {"LANG=fi_FI\n", "fi_FI"},
-        {"# locale\nLANG=fi_FI", "fi_FI"},            /* last line without a newline */
-        {"export LANG=de_DE\nLANG=fi_FI\n", "de_DE"}, /* key anywhere in the line */
-        {"LC_ALL=C\nLANGUAGE=x\n", "en_GB"},          /* no line holds "LANG=" */
-        {"", "en_GB"},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(locale_from_file(write("locale", c.content).c_str()), c.locale) << c.content;
-    }
+struct LocaleCase {
+    const char *content;
+    const char *locale;
+};
+
+void PrintTo(const LocaleCase &c, std::ostream *out) {
+    *out << '"' << c.content << '"';
+}
+
+class LocaleLines : public FileFixture, public ::testing::WithParamInterface<LocaleCase> {};
+
+TEST_P(LocaleLines, FirstLineWithTheKeySelectsTheLocale) {
+    EXPECT_EQ(locale_from_file(write("locale", GetParam().content).c_str()), GetParam().locale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, LocaleLines,
+    ::testing::Values(LocaleCase{"LANG=fi_FI\n", "fi_FI"},
+                      LocaleCase{"# locale\nLANG=fi_FI", "fi_FI"}, /* last line without a newline */
+                      LocaleCase{"export LANG=de_DE\nLANG=fi_FI\n", "de_DE"}, /* key anywhere */
+                      LocaleCase{"LC_ALL=C\nLANGUAGE=x\n", "en_GB"}, /* no line holds "LANG=" */
+                      LocaleCase{"", "en_GB"}));
+
+TEST_F(LocaleFile, MissingFileGivesTheDefault) {
     EXPECT_EQ(locale_from_file(missing().c_str()), "en_GB");
 }
 
@@ -61,42 +72,62 @@ TEST_F(LocaleFile, LongLinesAreReadInPiecesOf99Characters) {
 
 using SessionBusFile = FileFixture;
 
-TEST_F(SessionBusFile, AddressWithoutQuotesOrNewline) {
-    struct Case {
-        const char *content;
-        std::optional<std::string> address;
-    };
-    const Case cases[] = {
-        {"DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/x'\n", "unix:path=/tmp/x"},
-        {"export DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/y'", "unix:path=/tmp/y"},
-        {"DBUS_SESSION_BUS_PID=12\nDBUS_SESSION_BUS_ADDRESS='unix:abstract=z'\n",
-         "unix:abstract=z"},
-        {"DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/unquoted\n", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(session_bus_address_from_file(write("session", c.content).c_str()), c.address)
-            << c.content;
-    }
+struct SessionCase {
+    const char *content;
+    std::optional<std::string> address;
+};
+
+void PrintTo(const SessionCase &c, std::ostream *out) {
+    *out << '"' << c.content << '"';
+}
+
+class SessionBusLines : public FileFixture, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(SessionBusLines, AddressWithoutQuotesOrNewline) {
+    EXPECT_EQ(session_bus_address_from_file(write("session", GetParam().content).c_str()),
+              GetParam().address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, SessionBusLines,
+    ::testing::Values(
+        SessionCase{"DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/x'\n", "unix:path=/tmp/x"},
+        SessionCase{"export DBUS_SESSION_BUS_ADDRESS='unix:path=/tmp/y'", "unix:path=/tmp/y"},
+        SessionCase{"DBUS_SESSION_BUS_PID=12\nDBUS_SESSION_BUS_ADDRESS='unix:abstract=z'\n",
+                    "unix:abstract=z"},
+        SessionCase{"DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/unquoted\n", std::nullopt},
+        SessionCase{"", std::nullopt}));
+
+TEST_F(SessionBusFile, MissingFileGivesNoAddress) {
     EXPECT_EQ(session_bus_address_from_file(missing().c_str()), std::nullopt);
 }
 
 using DigitFile = FileFixture;
 
-TEST_F(DigitFile, FirstByteAsDistanceFromZero) {
-    struct Case {
-        std::string content;
-        int value;
-    };
-    const Case cases[] = {
-        {"1\n", 1},        {"0", 0},           {"7abc", 7}, {"A", 17},
-        {" 1", ' ' - '0'}, {"\n", '\n' - '0'}, {"", -1},
-    };
-    for (const Case &c : cases) {
-        std::string path = write("digit", c.content);
-        EXPECT_EQ(read_digit_file(path.c_str()), c.value) << '"' << c.content << '"';
-        EXPECT_EQ(read_untrusted_digit_file(path.c_str()), c.value) << '"' << c.content << '"';
-    }
+struct DigitCase {
+    std::string content;
+    int value;
+};
+
+void PrintTo(const DigitCase &c, std::ostream *out) {
+    *out << '"' << c.content << '"';
+}
+
+class DigitFiles : public FileFixture, public ::testing::WithParamInterface<DigitCase> {};
+
+TEST_P(DigitFiles, FirstByteAsDistanceFromZero) {
+    std::string path = write("digit", GetParam().content);
+    EXPECT_EQ(read_digit_file(path.c_str()), GetParam().value);
+    EXPECT_EQ(read_untrusted_digit_file(path.c_str()), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, DigitFiles,
+                         ::testing::Values(DigitCase{"1\n", 1}, DigitCase{"0", 0},
+                                           DigitCase{"7abc", 7}, DigitCase{"A", 17},
+                                           DigitCase{" 1", ' ' - '0'}, DigitCase{"\n", '\n' - '0'},
+                                           DigitCase{"", -1}));
+
+TEST_F(DigitFile, MissingFileReadsMinusOne) {
     EXPECT_EQ(read_digit_file(missing().c_str()), -1);
     EXPECT_EQ(read_untrusted_digit_file(missing().c_str()), -1);
 }

@@ -1,103 +1,124 @@
 #include "component_rig.h"
 
-#include "enable.h"
-#include "startup.h"
-#include "suspension.h"
-
 namespace {
 
-using component::armed_timer;
-using component::expect_timer;
+using kesa::Result;
+using kesa::TransmitterState;
 
 class Suspension : public component::Rig {};
-
-void record_error(KesaObject *obj, const char *id, gpointer log) {
-    static_cast<std::vector<std::string> *>(log)->push_back(std::string(id) + " while " +
-                                                            obj->state);
-}
+class QuickSuspension : public component::QuickRig {};
 
 TEST_F(Suspension, SuspendSignalsFirstThenSwitchesOffAndOpensTheWindow) {
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    std::vector<std::string> errors;
-    g_signal_connect(obj, "error", G_CALLBACK(record_error), &errors);
-    suspend_transmitter(obj, "kesa_ni_cable_error");
-    EXPECT_EQ(errors, std::vector<std::string>{"kesa_ni_cable_error while enabled"});
-    EXPECT_STREQ(obj->state, "disabled");
-    EXPECT_EQ(obj->suspended, 1);
-    expect_timer(obj->resume_timer, on_suspend_timeout, kResumeWindowSeconds * 1000);
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().headphones_read(true);
+    EXPECT_EQ(events().errors, std::vector<std::string>{"kesa_ni_cable_error while enabled"});
+    EXPECT_EQ(events().announcements, 1);
+    EXPECT_EQ(tx().state(), TransmitterState::disabled);
+    EXPECT_TRUE(tx().suspended());
+    EXPECT_TRUE(tx().resume_window_open());
 }
 
-TEST_F(Suspension, ResumeClosesTheWindowAndSwitchesOn) {
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    suspend_transmitter(obj, nullptr);
-    guint window = obj->resume_timer;
-    resume_transmitter(obj);
-    EXPECT_STREQ(obj->state, "enabled");
-    EXPECT_EQ(obj->suspended, 0);
-    EXPECT_EQ(obj->resume_timer, 0u);
-    EXPECT_FALSE(armed_timer(window));
+TEST_F(Suspension, ClearedConditionResumesAndClosesTheWindow) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().usb_read(true);
+    ASSERT_TRUE(tx().suspended());
+    tx().usb_read(false);
+    EXPECT_EQ(tx().state(), TransmitterState::enabled);
+    EXPECT_FALSE(tx().suspended());
+    EXPECT_FALSE(tx().resume_window_open());
+    EXPECT_EQ(events().announcements, 2);
+}
+
+TEST_F(Suspension, AnotherSuspendingConditionKeepsItSuspended) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().headphones_read(true);
+    tx().call_read(true);
+    tx().headphones_read(false);
+    EXPECT_TRUE(tx().suspended());
+    EXPECT_EQ(tx().state(), TransmitterState::disabled);
+    tx().call_read(false);
+    EXPECT_EQ(tx().state(), TransmitterState::enabled);
 }
 
 TEST_F(Suspension, SwitchingOffCancelsAPendingResume) {
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    suspend_transmitter(obj, nullptr);
-    guint window = obj->resume_timer;
-    ASSERT_EQ(set_enabled(obj, FALSE), Result::done); /* already disabled */
-    EXPECT_EQ(obj->suspended, 0);
-    EXPECT_EQ(obj->resume_timer, 0u);
-    EXPECT_FALSE(armed_timer(window));
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().call_read(true);
+    ASSERT_TRUE(tx().resume_window_open());
+    ASSERT_EQ(tx().switch_off(), Result::done); /* already disabled */
+    EXPECT_FALSE(tx().suspended());
+    EXPECT_FALSE(tx().resume_window_open());
+    tx().call_read(false);
+    EXPECT_EQ(tx().state(), TransmitterState::disabled);
 }
 
-TEST_F(Suspension, EndOfTheWindowArmsTheIdleExitOnlyWhileOff) {
-    obj->suspended = 1;
-    obj->resume_timer = 12345; /* the source that is running out */
-    EXPECT_FALSE(on_suspend_timeout(obj));
-    EXPECT_EQ(obj->suspended, 0);
-    EXPECT_EQ(obj->resume_timer, 0u);
-    expect_timer(obj->idle_exit_timer, idle_exit, kIdleExitDelayMs);
-    kesa_object_remove_timer(&obj->idle_exit_timer);
+TEST_F(QuickSuspension, EndOfTheWindowIsToldOnlyWhileOff) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().call_read(true);
+    ASSERT_TRUE(eventually([&] { return !tx().resume_window_open(); }));
+    EXPECT_FALSE(tx().suspended());
+    EXPECT_EQ(events().windows_closed, 1);
+    tx().call_read(false);
+    EXPECT_EQ(tx().state(), TransmitterState::disabled) << "the window has closed";
 
     /* Switched on by a client during the window: the daemon keeps running. */
-    ASSERT_EQ(set_enabled(obj, TRUE), Result::done);
-    obj->suspended = 1;
-    EXPECT_FALSE(on_suspend_timeout(obj));
-    EXPECT_EQ(obj->suspended, 0);
-    EXPECT_EQ(obj->idle_exit_timer, 0u);
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    tx().call_read(true);
+    ASSERT_EQ(tx().switch_on(), Result::done) << "a call does not block a client";
+    ASSERT_TRUE(tx().suspended());
+    ASSERT_TRUE(eventually([&] { return !tx().resume_window_open(); }));
+    EXPECT_FALSE(tx().suspended());
+    EXPECT_EQ(events().windows_closed, 1);
 }
 
-TEST_F(Suspension, AutoOffSuspendsOnlyASilentEnabledTransmitter) {
-    struct Case {
-        const char *name;
-        bool enabled;
-        int suspended, sink_running, function_on;
-        bool suspends;
-    };
-    const Case cases[] = {
-        {"silent", true, 0, 0, 0, true},         {"sink without function", true, 0, 1, 0, true},
-        {"audio flowing", true, 0, 1, 1, false}, {"already suspended", true, 1, 0, 0, false},
-        {"off", false, 0, 0, 0, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        set_enabled(obj, c.enabled);
-        obj->suspended = c.suspended;
-        obj->sink_running = c.sink_running;
-        obj->mixer_function_on = c.function_on;
-        kesa_object_remove_timer(&obj->auto_off_timer);
-        obj->auto_off_timer = 777; /* the firing timer's id */
-        EXPECT_FALSE(on_auto_off_timeout(obj));
-        EXPECT_EQ(obj->auto_off_timer, 0u);
-        if (c.suspends) {
-            EXPECT_STREQ(obj->state, "disabled");
-            EXPECT_EQ(obj->suspended, 1);
-            expect_timer(obj->resume_timer, on_suspend_timeout, kResumeWindowSeconds * 1000);
-        } else {
-            EXPECT_STREQ(obj->state, c.enabled ? "enabled" : "disabled");
-            EXPECT_EQ(obj->suspended, c.suspended);
-        }
-        obj->sink_running = obj->mixer_function_on = 0;
-        set_enabled(obj, FALSE);
+struct AutoOffCase {
+    const char *name;
+    std::function<void(kesa::Transmitter &)> arrange; // after a switch-on that armed the timer
+    bool suspends;
+};
+
+void PrintTo(const AutoOffCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class AutoOff : public component::QuickRig, public ::testing::WithParamInterface<AutoOffCase> {};
+
+TEST_P(AutoOff, SuspendsOnlyASilentTransmitterOnAir) {
+    ASSERT_EQ(tx().switch_on(), Result::done);
+    ASSERT_TRUE(tx().auto_off_armed());
+    GetParam().arrange(tx());
+    TransmitterState before = tx().state();
+    bool suspended_before = tx().suspended();
+    ASSERT_TRUE(eventually([&] { return !tx().auto_off_armed(); }));
+    if (GetParam().suspends) {
+        EXPECT_EQ(tx().state(), TransmitterState::disabled);
+        EXPECT_TRUE(tx().suspended());
+        EXPECT_TRUE(tx().resume_window_open());
+        EXPECT_EQ(events().errors, std::vector<std::string>{}) << "no error notice";
+    } else {
+        EXPECT_EQ(tx().state(), before);
+        EXPECT_EQ(tx().suspended(), suspended_before);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoOff,
+    ::testing::Values(AutoOffCase{"silent", [](kesa::Transmitter &) {}, true},
+                      AutoOffCase{"sink_without_routing",
+                                  [](kesa::Transmitter &tx) { tx.sink_running_read(true); }, true},
+                      AutoOffCase{"audio_flowing",
+                                  [](kesa::Transmitter &tx) {
+                                      tx.mixer_routing_changed(true);
+                                      tx.sink_running_read(true);
+                                  },
+                                  false},
+                      AutoOffCase{"already_suspended",
+                                  [](kesa::Transmitter &tx) {
+                                      tx.call_read(true);
+                                      tx.switch_on();
+                                  },
+                                  false},
+                      AutoOffCase{"off", [](kesa::Transmitter &tx) { tx.device_mode_read(true); },
+                                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

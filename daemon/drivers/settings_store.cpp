@@ -1,0 +1,35 @@
+#include "drivers/settings_store.h"
+
+#include "report/report.h"
+
+namespace kesa {
+
+SettingsStore::SettingsStore() : client_(gconf_client_get_default()) {}
+
+std::optional<unsigned> SettingsStore::read_frequency() {
+    ErrorSlot error;
+    gint stored = gconf_client_get_int(client_.get(), kFrequencyKey, error.out());
+    if (error) {
+        report::failure(text::kSettingsNotLoaded, error->message);
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(stored);
+}
+
+void SettingsStore::store_frequency(unsigned khz) {
+    ErrorSlot error;
+    gconf_client_set_int(client_.get(), kFrequencyKey, static_cast<gint>(khz), error.out());
+    if (error) {
+        report::failure(text::kFrequencyNotStored, error->message);
+    }
+}
+
+void SettingsStore::store_enabled(bool on) {
+    ErrorSlot error;
+    gconf_client_set_bool(client_.get(), kEnabledKey, on ? TRUE : FALSE, error.out());
+    if (error) {
+        report::failure(text::kEnabledNotStored, error->message);
+    }
+}
+
+} // namespace kesa

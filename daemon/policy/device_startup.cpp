@@ -1,0 +1,71 @@
+/* Bringing the transmitter into a defined, switched-off state when the daemon starts. */
+#include "policy/transmitter.h"
+
+#include "drivers/calibration_store.h"
+#include "rules/region_plan.h"
+
+namespace kesa {
+
+namespace {
+
+constexpr const char *kDefaultStationName = "Kavri   ";
+constexpr const char *kDefaultRadioText = " ";
+
+} // namespace
+
+Result Transmitter::start_device(const RegionQuery &query_region) {
+    if (chip_.write_fixed_settings() != Result::done) {
+        return Result::failed;
+    }
+    if (!radio_.open()) {
+        state_ = TransmitterState::error;
+        return Result::failed;
+    }
+    std::optional<unsigned> stored = settings_.read_frequency();
+    if (!stored) {
+        return Result::failed;
+    }
+    if (std::optional<uint8_t> code = query_region()) {
+        apply_region(*code);
+    } else {
+        state_ = TransmitterState::unavailable;
+    }
+    set_rds_station_name(kDefaultStationName);
+    set_rds_text(kDefaultRadioText);
+    if (restore_frequency(*stored) == Result::failed) {
+        return Result::failed;
+    }
+    if (set_enabled(false) == Result::failed) {
+        return Result::failed;
+    }
+    return Result::done;
+}
+
+/* The band, pre-emphasis and calibrated power of the region; a region without a plan leaves
+ * the transmitter unavailable. */
+void Transmitter::apply_region(uint8_t code) {
+    std::optional<RegionPlan> plan = region_plan(code);
+    if (!plan) {
+        state_ = TransmitterState::unavailable;
+        return;
+    }
+    calibrated_power_level_ = read_calibrated_power(plan->standard);
+    chip_.write_preemphasis(plan->preemphasis);
+    band_ = Band{plan->freq_min, plan->freq_max, plan->freq_step};
+}
+
+/* Restores the stored frequency, or the band's start when it is off the grid. Where the
+ * region is unavailable the fallback is not stored, so the user's choice survives a start
+ * without region data. */
+Result Transmitter::restore_frequency(unsigned stored) {
+    StoreSetting store =
+        state_ == TransmitterState::unavailable ? StoreSetting::no : StoreSetting::yes;
+    Result result = apply_frequency(stored, store);
+    if (result == Result::rejected) {
+        apply_frequency(band_.freq_min, store);
+        return Result::done;
+    }
+    return result;
+}
+
+} // namespace kesa

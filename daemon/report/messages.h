@@ -1,0 +1,68 @@
+/* Every text the daemon prints, by what it reports. The lines are printed through report.h. */
+#ifndef KESA_MESSAGES_H
+#define KESA_MESSAGES_H
+
+namespace kesa::text {
+
+/* Start-up failures, printed as "kesad: ERROR: message (detail)". */
+inline constexpr const char *kOutOfMemory = "Unknown(OOM?)";
+inline constexpr const char *kFailedToDaemonize = "Failed to daemonize";
+inline constexpr const char *kNoObject = "Failed to create one Value instance.";
+inline constexpr const char *kNoMainLoop = "Couldn't create GMainLoop";
+inline constexpr const char *kNoSystemBus = "Couldn't connect to the System bus";
+inline constexpr const char *kNoBusProxy = "Failed to get a proxy for D-Bus";
+inline constexpr const char *kProxyNotMade = "Unknown(dbus_g_proxy_new_for_name)";
+inline constexpr const char *kRequestNameFailed = "D-Bus.RequestName RPC failed";
+inline constexpr const char *kNotPrimaryOwner = "Failed to get the primary well-known name.";
+inline constexpr const char *kNotPrimaryOwnerDetail = "RequestName result != 1";
+inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
+
+/* Platform queries that failed, printed as errors with an empty detail. */
+inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
+inline constexpr const char *kNoDeviceState = "Unable to get device state";
+
+/* Warnings. */
+inline constexpr const char *kNoRegionSettings = "Unable to get stored kesa settings";
+inline constexpr const char *kPowerFileNotOpened = "kesad Could not open kesa power level file: %s";
+inline constexpr const char *kPowerNotSet = "kesad Could not set FM tx power level: %s";
+inline constexpr const char *kInvalidStandard = "KESA: Invalid standard\n";
+inline constexpr const char *kCalibrationNotRead = "BLOX: failed to read kesa_pwl from blox\n";
+inline constexpr const char *kAudioServerRefused = "Failed to connect pa server: %s";
+
+/* Settings store failures, followed by the store's reason. */
+inline constexpr const char *kSettingsNotLoaded = "Could not load kesa settings";
+inline constexpr const char *kFrequencyNotStored = "Could not set kesa settings";
+inline constexpr const char *kEnabledNotStored = "Could not save kesa settings";
+
+/* The radio node, followed by the system's reason where there is one. */
+inline constexpr const char *kRadioNodeNotOpened = "kesad Could not open kesa device";
+inline constexpr const char *kFrequencyNotSet = "kesad Could not set frequency";
+inline constexpr const char *kMuteNotToggled = "Could not toggle mute on the device";
+
+/* The chip's attribute files, followed by the system's reason. */
+inline constexpr const char *kPilotFrequencyFileNotOpened =
+    "kesad Could not open pilot tone frequency file";
+inline constexpr const char *kPilotFrequencyNotSet = "kesad Could not set pilot tone frequency";
+inline constexpr const char *kPilotEnableFileNotOpened = "kesad Could not open pilot enable file";
+inline constexpr const char *kPilotNotSet = "kesad Could not set pilot tone";
+inline constexpr const char *kRdsPiFileNotOpened =
+    "kesad Could not open RDS Program Information file";
+inline constexpr const char *kRdsPiNotSet = "kesad Could not set RDS PI";
+inline constexpr const char *kPreemphasisFileNotOpened = "kesad Could not open pre-emphasis file";
+inline constexpr const char *kPreemphasisNotSet = "kesad Could not set FM tx pre-emphasis level";
+inline constexpr const char *kRdsTextFileNotOpened = "kesad Could not open rds text file";
+inline constexpr const char *kRdsTextNotSet = "kesad Could not set rds info text";
+inline constexpr const char *kStationNameFileNotOpened =
+    "kesad Could not open rds station name file";
+inline constexpr const char *kStationNameNotSet = "kesad Could not set rds station name";
+inline constexpr const char *kToneFrequencyFileNotOpened =
+    "kesad Error opening tone_frequency file";
+inline constexpr const char *kToneDeviationFileNotOpened =
+    "kesad Error opening tone_deviation file";
+inline constexpr const char *kToneOffTimeFileNotOpened = "kesad Error opening tone_off_time file";
+inline constexpr const char *kToneOnTimeFileNotOpened = "kesad Error opening tone_on_time file";
+inline constexpr const char *kToneNotSet = "kesad kesa chirping error";
+
+} // namespace kesa::text
+
+#endif

@@ -1,0 +1,44 @@
+#include "report/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kesa::report {
+
+namespace {
+
+const char *or_null(const char *text) {
+    return text != nullptr ? text : "(null)";
+}
+
+} // namespace
+
+void error(const char *message, const char *detail) {
+    fprintf(stderr, "kesad: ERROR: %s (%s)\n", or_null(message), or_null(detail));
+}
+
+void fatal(const char *message, const char *detail) {
+    error(message, detail);
+    throw FatalError{1};
+}
+
+void system_error(const char *message) {
+    perror(message);
+}
+
+void failure(const char *message, const char *reason) {
+    fprintf(stderr, "%s: %s\n", message, reason);
+}
+
+void line(const char *text) {
+    fprintf(stderr, "%s\n", text);
+}
+
+void warning(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    g_logv(G_LOG_DOMAIN, G_LOG_LEVEL_WARNING, format, arguments);
+    va_end(arguments);
+}
+
+} // namespace kesa::report

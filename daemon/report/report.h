@@ -1,0 +1,38 @@
+/* The one place where the daemon prints: every line goes through these functions, in the
+ * form its readers (logs, tests, operators) know, and a failed start-up ends here. */
+#ifndef KESA_REPORT_H
+#define KESA_REPORT_H
+
+#include <glib.h>
+
+#include "report/messages.h"
+
+namespace kesa::report {
+
+/* Thrown by fatal() and caught by the composition root, which unwinds and returns status. */
+struct FatalError {
+    int status;
+};
+
+/* "kesad: ERROR: message (detail)"; an absent message or detail prints as "(null)". */
+void error(const char *message, const char *detail);
+
+/* error(), then the daemon ends with status 1. Only start-up code that the composition root
+ * calls directly may use it: it throws, and no C callback may lie in between. */
+[[noreturn]] void fatal(const char *message, const char *detail);
+
+/* "message: <the reason of errno>", as perror prints it. */
+void system_error(const char *message);
+
+/* "message: reason", for a failure whose reason comes from a library's error. */
+void failure(const char *message, const char *reason);
+
+/* A line of its own on standard error. */
+void line(const char *text);
+
+/* A warning of the GLib log. */
+void warning(const char *format, ...) G_GNUC_PRINTF(1, 2);
+
+} // namespace kesa::report
+
+#endif

@@ -1,0 +1,72 @@
+/* The composition root: builds every part of the daemon in the start-up order, runs the main
+ * loop until the daemon ends itself, and tears everything down in reverse. */
+#ifndef KESA_DAEMON_H
+#define KESA_DAEMON_H
+
+#include <glib.h>
+
+#include <memory>
+#include <optional>
+
+#include "monitors/audio_link.h"
+#include "drivers/chip_attributes.h"
+#include "monitors/condition_monitor.h"
+#include "glib_owners.h"
+#include "root/idle_exit.h"
+#include "bus/kesa_object.h"
+#include "monitors/mixer_monitor.h"
+#include "bus/notices.h"
+#include "bus/policy_daemon_link.h"
+#include "bus/property_calls.h"
+#include "drivers/radio_node.h"
+#include "drivers/settings_store.h"
+#include "bus/system_bus.h"
+#include "policy/transmitter.h"
+
+namespace kesa {
+
+class Daemon final : public TransmitterEvents {
+  public:
+    /* Connects to the system bus and claims the service name, takes the settings client and
+     * publishes the transmitter object. A failure ends the start-up (report::FatalError). */
+    Daemon();
+    Daemon(const Daemon &) = delete;
+    Daemon &operator=(const Daemon &) = delete;
+
+    /* Starts the watches and the device, then runs until the idle exit. The exit status. */
+    int run();
+
+    /* TransmitterEvents */
+    void error_notice(const char *error_id) override;
+    void state_announcement() override;
+    void resume_window_closed() override;
+
+  private:
+    struct MainLoopUnref {
+        void operator()(GMainLoop *loop) const { g_main_loop_unref(loop); }
+    };
+
+    /* Declared in start-up order: destroyed in reverse. */
+    ObjectOwner<KesaObject> object_;
+    std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
+    SystemBus bus_;
+    SettingsStore settings_;
+    ChipAttributes chip_;
+    RadioNode radio_;
+    Transmitter transmitter_;
+    Notices notices_;
+    IdleExit idle_exit_;
+    PropertyCalls calls_;
+    TransmitterExport export_;
+    ConditionMonitor conditions_;
+    MixerMonitor mixer_;
+    AudioLink audio_;
+    std::optional<PolicyDaemonLink> policy_link_;
+};
+
+/* The whole daemon: process set-up, start-up, the main loop, the tear-down. The exit status. */
+int run_daemon(int argc, char **argv);
+
+} // namespace kesa
+
+#endif
