@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/bus_call.h"
+#include "base/glib_ptr.h"
 #include "base/wait_until.h"
 #include "devices/alsa_config.h"
 #include "kesa_names.h"
@@ -157,7 +158,17 @@ Environment Handset::daemon_environment() const {
 
 void Handset::start_daemon(std::vector<std::string> arguments, const Environment &overrides,
                            const std::vector<std::string> &unset) {
-    std::vector<std::string> argv = {"umockdev-wrapper", KESAD_PATH};
+    std::vector<std::string> argv = {"umockdev-wrapper"};
+    /* A checker to run the daemon under, e.g. KESA_DAEMON_WRAPPER="valgrind --leak-check=full". */
+    if (const char *wrapper = g_getenv("KESA_DAEMON_WRAPPER"); wrapper != nullptr) {
+        StrvPtr words(g_strsplit_set(wrapper, " ", -1));
+        for (gchar **word = words.get(); *word != nullptr; ++word) {
+            if (**word != '\0') {
+                argv.emplace_back(*word);
+            }
+        }
+    }
+    argv.emplace_back(KESAD_PATH);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     detaching_ = !arguments.empty() && arguments.front() == "-d";
     Environment environment = daemon_environment();
