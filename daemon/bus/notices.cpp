@@ -19,6 +19,7 @@ void Notices::queue(Notice notice) {
 }
 
 void Notices::flush() {
+    flush_.cancel();
     while (!queue_.empty()) {
         Notice notice = queue_.front();
         queue_.pop_front();

@@ -25,6 +25,8 @@ class Notices {
     void queue_changed_and_info();
     /* "info" ("connected", "1" while on air or "0", ["kesa"]) now. */
     void send_info();
+    /* Sends the queued notices now. */
+    void flush();
     /* Drops the notices not yet sent. */
     void drop_pending();
     bool pending() const { return !queue_.empty(); }
@@ -32,7 +34,6 @@ class Notices {
   private:
     enum class Notice { changed, info };
     void queue(Notice notice);
-    void flush();
 
     KesaObject *object_;
     const Transmitter &transmitter_;

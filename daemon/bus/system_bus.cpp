@@ -1,5 +1,7 @@
 #include "bus/system_bus.h"
 
+#include <dbus/dbus-glib-lowlevel.h>
+
 #include "kesa_names.h"
 #include "report/report.h"
 
@@ -36,6 +38,26 @@ void SystemBus::claim_service_name() {
     if (result != kPrimaryOwner) {
         report::fatal(text::kNotPrimaryOwner, text::kNotPrimaryOwnerDetail);
     }
+}
+
+void SystemBus::release_service_name() {
+    ErrorSlot error;
+    guint result = 0;
+    if (!dbus_g_proxy_call(bus_proxy_.get(), "ReleaseName", error.out(), G_TYPE_STRING,
+                           KESA_SERVICE_NAME, G_TYPE_INVALID, G_TYPE_UINT, &result,
+                           G_TYPE_INVALID)) {
+        report::error(text::kReleaseNameFailed, error ? error->message : nullptr);
+    }
+}
+
+/* The bus routes calls to the name in order: those that came before the release were read
+ * with the release's reply, and wait in the connection's queue. */
+void SystemBus::finish_queued_calls() {
+    DBusConnection *raw = dbus_g_connection_get_connection(connection_.get());
+    while (dbus_connection_get_dispatch_status(raw) == DBUS_DISPATCH_DATA_REMAINS) {
+        dbus_connection_dispatch(raw);
+    }
+    dbus_connection_flush(raw);
 }
 
 } // namespace kesa

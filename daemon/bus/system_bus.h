@@ -18,6 +18,12 @@ class SystemBus {
     SystemBus(const SystemBus &) = delete;
     SystemBus &operator=(const SystemBus &) = delete;
 
+    /* Gives the service name up: calls to it from now on go to the daemon's next instance,
+     * which the bus starts. */
+    void release_service_name();
+    /* Answers every call that reached the daemon before, then sends what is queued. */
+    void finish_queued_calls();
+
     DBusGConnection *connection() const { return connection_.get(); }
     /* The bus daemon itself, for its signals. */
     DBusGProxy *bus_proxy() const { return bus_proxy_.get(); }

@@ -6,6 +6,27 @@ namespace kesa {
 
 SettingsStore::SettingsStore() : client_(gconf_client_get_default()) {}
 
+SettingsStore::~SettingsStore() {
+    if (write_out_.armed()) {
+        write_out_.cancel();
+        write_out();
+    }
+}
+
+void SettingsStore::request_write_out() {
+    if (!write_out_.armed()) {
+        write_out_.arm_idle([this] { write_out(); });
+    }
+}
+
+void SettingsStore::write_out() {
+    ErrorSlot error;
+    gconf_client_suggest_sync(client_.get(), error.out());
+    if (error) {
+        report::failure(text::kSettingsNotWrittenOut, error->message);
+    }
+}
+
 std::optional<unsigned> SettingsStore::read_frequency() {
     ErrorSlot error;
     gint stored = gconf_client_get_int(client_.get(), kFrequencyKey, error.out());
@@ -21,7 +42,9 @@ void SettingsStore::store_frequency(unsigned khz) {
     gconf_client_set_int(client_.get(), kFrequencyKey, static_cast<gint>(khz), error.out());
     if (error) {
         report::failure(text::kFrequencyNotStored, error->message);
+        return;
     }
+    request_write_out();
 }
 
 void SettingsStore::store_enabled(bool on) {
@@ -29,7 +52,9 @@ void SettingsStore::store_enabled(bool on) {
     gconf_client_set_bool(client_.get(), kEnabledKey, on ? TRUE : FALSE, error.out());
     if (error) {
         report::failure(text::kEnabledNotStored, error->message);
+        return;
     }
+    request_write_out();
 }
 
 } // namespace kesa

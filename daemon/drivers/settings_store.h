@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "base/timeout.h"
 #include "glib_owners.h"
 
 namespace kesa {
@@ -23,8 +24,20 @@ class SettingsStore {
     void store_frequency(unsigned khz);
     void store_enabled(bool on);
 
+    /* Stored values are written out to disk by the store only after a while; each change asks
+     * it to write out at once, from the main loop once the current call has been answered. A
+     * request still pending when the store goes is made then. */
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+    bool write_out_pending() const { return write_out_.armed(); }
+
   private:
+    void request_write_out();
+    void write_out();
+
     ObjectOwner<GConfClient> client_;
+    Timeout write_out_;
 };
 
 } // namespace kesa

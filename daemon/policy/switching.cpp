@@ -63,4 +63,16 @@ Result Transmitter::try_switch_on() {
     return Result::done;
 }
 
+void Transmitter::stop() {
+    auto_off_.cancel();
+    resume_window_.cancel();
+    suspended_ = false;
+    if (!on_air()) {
+        return;
+    }
+    radio_.set_mute(true);
+    state_ = TransmitterState::disabled;
+    chip_.write_tone(Tone::silence);
+}
+
 } // namespace kesa

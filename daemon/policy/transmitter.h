@@ -4,7 +4,7 @@
  *
  * The class is implemented in several files, one for each concern:
  *   transmitter.cpp         state, frequency, power level and RDS texts
- *   switching.cpp           switching on and off
+ *   switching.cpp           switching on and off, and the stop of the daemon
  *   device_startup.cpp      bringing the chip up at start with the stored settings
  *   suspension.cpp          automatic switch-off, the resume window and the resume
  *   chirp_and_auto_off.cpp  the signal tone while nothing plays, and the auto-off timer
@@ -84,6 +84,10 @@ class Transmitter final : public PlatformListener {
     /* Programs the fixed chip settings, opens the radio node, applies the region, the stored
      * frequency and the default RDS texts, and switches the transmitter off. */
     Result start_device(const RegionQuery &query_region);
+
+    /* The daemon stops: a transmitter on air is muted and silenced as a switch-off does it,
+     * but nothing is stored, and no timer of the policy runs any more. */
+    void stop();
 
     /* What clients ask. */
     Result set_frequency(unsigned khz);

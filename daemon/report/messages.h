@@ -16,6 +16,7 @@ inline constexpr const char *kRequestNameFailed = "D-Bus.RequestName RPC failed"
 inline constexpr const char *kNotPrimaryOwner = "Failed to get the primary well-known name.";
 inline constexpr const char *kNotPrimaryOwnerDetail = "RequestName result != 1";
 inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
+inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
 
 /* Platform queries that failed, printed as errors with an empty detail. */
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
@@ -33,6 +34,7 @@ inline constexpr const char *kAudioServerRefused = "Failed to connect pa server:
 inline constexpr const char *kSettingsNotLoaded = "Could not load kesa settings";
 inline constexpr const char *kFrequencyNotStored = "Could not set kesa settings";
 inline constexpr const char *kEnabledNotStored = "Could not save kesa settings";
+inline constexpr const char *kSettingsNotWrittenOut = "Could not write out kesa settings";
 
 /* The radio node, followed by the system's reason where there is one. */
 inline constexpr const char *kRadioNodeNotOpened = "kesad Could not open kesa device";

@@ -29,9 +29,10 @@ GMainLoop *new_main_loop() {
 Daemon::Daemon()
     : object_(new_transmitter_object()), loop_(new_main_loop()),
       transmitter_({chip_, radio_, settings_}, *this), notices_(object_.get(), transmitter_),
-      idle_exit_([this] { return transmitter_.idle(); }, [this] { g_main_loop_quit(loop_.get()); }),
+      idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
-      conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_) {}
+      conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_),
+      stop_signals_([this] { end(Ending::stop_signal); }) {}
 
 int Daemon::run() {
     if (!conditions_.start()) {
@@ -43,6 +44,7 @@ int Daemon::run() {
     if (transmitter_.state() == TransmitterState::error) {
         return 1;
     }
+    chip_claim_.acquire();
     DBusGConnection *connection = bus_.connection();
     if (transmitter_.start_device([connection] { return query_region_code(connection); }) ==
         Result::failed) {
@@ -53,7 +55,33 @@ int Daemon::run() {
         idle_exit_.arm();
     }
     g_main_loop_run(loop_.get());
+    if (ending_ == Ending::idle) {
+        hand_over();
+        transmitter_.stop();
+    } else {
+        transmitter_.stop();
+        notices_.drop_pending();
+        bus_.release_service_name();
+    }
     return 0;
+}
+
+/* Quits the main loop; what is left to do happens in run(), outside of any callback. */
+void Daemon::end(Ending ending) {
+    ending_ = ending;
+    stop_signals_.stop_watching();
+    idle_exit_.cancel();
+    g_main_loop_quit(loop_.get());
+}
+
+/* Ends the daemon on an idle exit without losing a call: new calls go to the next instance
+ * from the release on, and those that came before are answered here. The next instance waits
+ * for the chip until this one is gone. */
+void Daemon::hand_over() {
+    bus_.release_service_name();
+    bus_.finish_queued_calls();
+    notices_.flush();
+    bus_.finish_queued_calls();
 }
 
 void Daemon::error_notice(const char *error_id) {

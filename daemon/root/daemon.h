@@ -10,6 +10,7 @@
 
 #include "monitors/audio_link.h"
 #include "drivers/chip_attributes.h"
+#include "drivers/chip_claim.h"
 #include "monitors/condition_monitor.h"
 #include "glib_owners.h"
 #include "root/idle_exit.h"
@@ -22,6 +23,7 @@
 #include "drivers/settings_store.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
+#include "root/stop_signals.h"
 
 namespace kesa {
 
@@ -33,7 +35,8 @@ class Daemon final : public TransmitterEvents {
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
-    /* Starts the watches and the device, then runs until the idle exit. The exit status. */
+    /* Starts the watches and the device, then runs until the idle exit or a stop signal. The
+     * exit status. */
     int run();
 
     /* TransmitterEvents */
@@ -42,6 +45,11 @@ class Daemon final : public TransmitterEvents {
     void resume_window_closed() override;
 
   private:
+    enum class Ending { idle, stop_signal };
+
+    void end(Ending ending);
+    void hand_over();
+
     struct MainLoopUnref {
         void operator()(GMainLoop *loop) const { g_main_loop_unref(loop); }
     };
@@ -62,6 +70,9 @@ class Daemon final : public TransmitterEvents {
     MixerMonitor mixer_;
     AudioLink audio_;
     std::optional<PolicyDaemonLink> policy_link_;
+    ChipClaim chip_claim_;
+    StopSignals stop_signals_;
+    Ending ending_ = Ending::idle;
 };
 
 /* The whole daemon: process set-up, start-up, the main loop, the tear-down. The exit status. */
