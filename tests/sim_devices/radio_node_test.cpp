@@ -1,7 +1,7 @@
 #include "radio_node.h"
 #include "radio_record.h"
 #include "testbed.h"
-#include "wait.h"
+#include "base/wait_until.h"
 
 #include "fd.h"
 

@@ -1,7 +1,7 @@
 #include "alsa_config.h"
 #include "sound_card.h"
 #include "testbed.h"
-#include "wait.h"
+#include "base/wait_until.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
