@@ -48,7 +48,11 @@ std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint3
 Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     std::filesystem::create_directories(folder_.path() / "home");
     std::filesystem::create_directories(folder_.path() / "blox");
-    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data");
+    if (options_.activatable) {
+        activation_ = std::make_unique<DaemonActivation>(folder_.path());
+    }
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data",
+                                     activation_ ? activation_->bus_config_xml() : "");
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
@@ -56,12 +60,17 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     start_devices();
     start_services();
     recorder_ = std::make_unique<BusRecorder>(system_bus_->address());
+    if (activation_) {
+        activation_->install(daemon_environment(), folder_.path());
+    }
 }
 
 Handset::~Handset() {
     stop_daemon();
     recorder_.reset();
     daemon_.reset();
+    /* Before the bus and the services go: an instance must not outlive the handset. */
+    activation_.reset();
 }
 
 void Handset::seed_settings() {
@@ -198,6 +207,9 @@ std::optional<int> Handset::wait_for_daemon_exit(std::chrono::milliseconds deadl
 }
 
 void Handset::stop_daemon() {
+    if (activation_) {
+        activation_->end_instances();
+    }
     if (!daemon_) {
         return;
     }
@@ -214,7 +226,10 @@ void Handset::stop_daemon() {
 }
 
 std::string Handset::daemon_stderr() const {
-    return daemon_ ? daemon_->stderr_text() : "";
+    if (daemon_) {
+        return daemon_->stderr_text();
+    }
+    return activation_ ? activation_->stderr_text() : "";
 }
 
 } // namespace sim
