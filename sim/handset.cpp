@@ -203,6 +203,10 @@ std::optional<pid_t> Handset::daemon_pid() {
 }
 
 std::optional<int> Handset::wait_for_daemon_exit(std::chrono::milliseconds deadline) {
+    if (!daemon_) {
+        throw std::logic_error("no daemon was started by hand; the bus's instances are not "
+                               "children of the test");
+    }
     return daemon_->wait_for_exit(deadline);
 }
 

@@ -81,7 +81,8 @@ class Handset {
     start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits until "com.kavri.KESa" has an owner and the object answers a Get.
     bool wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
-    // Waits for the daemon process to end; its exit status.
+    // Waits for the daemon process that start_daemon() started to end; its exit status.
+    // Throws std::logic_error when none was started.
     std::optional<int> wait_for_daemon_exit(std::chrono::milliseconds deadline);
     // Ends the daemon (SIGTERM), also when it detached, and every instance the bus activated;
     // no-op when none is running.
