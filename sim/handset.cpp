@@ -49,7 +49,11 @@ std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint3
 Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     std::filesystem::create_directories(folder_.path() / "home");
     std::filesystem::create_directories(folder_.path() / "blox");
-    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data");
+    if (options_.activatable) {
+        activation_ = std::make_unique<DaemonActivation>(folder_.path());
+    }
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data",
+                                     activation_ ? activation_->bus_config_xml() : "");
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
@@ -57,12 +61,17 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     start_devices();
     start_services();
     recorder_ = std::make_unique<BusRecorder>(system_bus_->address());
+    if (activation_) {
+        activation_->install(daemon_environment(), folder_.path());
+    }
 }
 
 Handset::~Handset() {
     stop_daemon();
     recorder_.reset();
     daemon_.reset();
+    /* Before the bus and the services go: an instance must not outlive the handset. */
+    activation_.reset();
 }
 
 void Handset::seed_settings() {
@@ -205,10 +214,17 @@ std::optional<pid_t> Handset::daemon_pid() {
 }
 
 std::optional<int> Handset::wait_for_daemon_exit(std::chrono::milliseconds deadline) {
+    if (!daemon_) {
+        throw std::logic_error("no daemon was started by hand; the bus's instances are not "
+                               "children of the test");
+    }
     return daemon_->wait_for_exit(deadline);
 }
 
 void Handset::stop_daemon() {
+    if (activation_) {
+        activation_->end_instances();
+    }
     if (!daemon_) {
         return;
     }
@@ -225,7 +241,10 @@ void Handset::stop_daemon() {
 }
 
 std::string Handset::daemon_stderr() const {
-    return daemon_ ? daemon_->stderr_text() : "";
+    if (daemon_) {
+        return daemon_->stderr_text();
+    }
+    return activation_ ? activation_->stderr_text() : "";
 }
 
 } // namespace sim

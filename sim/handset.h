@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bus_recorder.h"
+#include "daemon_activation.h"
 #include "base/environment.h"
 #include "base/fake_battery.h"
 #include "base/fake_hal.h"
@@ -51,6 +52,10 @@ struct HandsetOptions {
     std::string time_speedup;
     std::map<std::string, int> gconf_ints;   // seeded before the daemon starts
     std::map<std::string, bool> gconf_bools; // seeded before the daemon starts
+    // The system bus starts the daemon itself on the first call to its name, from the
+    // activation file that the build generates (see DaemonActivation), with the environment
+    // start_daemon() would give it. start_daemon() still works alongside.
+    bool activatable = false;
 
     // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
     static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
@@ -76,12 +81,16 @@ class Handset {
     start_and_wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits until "com.kavri.KESa" has an owner and the object answers a Get.
     bool wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
-    // Waits for the daemon process to end; its exit status.
+    // Waits for the daemon process that start_daemon() started to end; its exit status.
+    // Throws std::logic_error when none was started.
     std::optional<int> wait_for_daemon_exit(std::chrono::milliseconds deadline);
-    // Ends the daemon (SIGTERM), also when it detached; no-op when it is not running.
+    // Ends the daemon (SIGTERM), also when it detached, and every instance the bus activated;
+    // no-op when none is running.
     void stop_daemon();
     // The pid of the process owning "com.kavri.KESa", if any.
     std::optional<pid_t> daemon_pid();
+    // The standard error of the daemon start_daemon() started; when none was, that of the
+    // instances the bus activated, one after the other.
     std::string daemon_stderr() const;
     Process *daemon_process() { return daemon_.get(); }
 
@@ -100,6 +109,8 @@ class Handset {
     PrivateBus &system_bus() { return *system_bus_; }
     PrivateBus &session_bus() { return *session_bus_; }
     Testbed &testbed() { return *testbed_; }
+    // The bus activation of the daemon; only with HandsetOptions::activatable.
+    DaemonActivation &activation() { return *activation_; }
 
     // Bus addresses and HOME for another client of the handset (a shell, a tool).
     Environment client_environment() const;
@@ -116,6 +127,7 @@ class Handset {
 
     HandsetOptions options_;
     TempDir folder_;
+    std::unique_ptr<DaemonActivation> activation_;
     std::unique_ptr<PrivateBus> system_bus_;
     std::unique_ptr<PrivateBus> session_bus_;
     std::unique_ptr<GConfStore> gconf_;

@@ -1,11 +1,11 @@
 #include "base/private_bus.h"
 
+#include "base/activated_process.h"
 #include "base/bus_call.h"
 #include "base/bus_config.h"
 #include "base/text_file.h"
 #include "base/wait_until.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -27,46 +27,6 @@ void set_mode(const std::filesystem::path &path, mode_t mode) {
     if (chmod(path.c_str(), mode) != 0) {
         throw std::runtime_error("cannot change the mode of " + path.string() + ": " +
                                  std::strerror(errno));
-    }
-}
-
-// Whether the process still runs: it exists and is not a zombie waiting for its parent.
-bool process_alive(pid_t pid) {
-    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
-    const auto name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) {
-        return false;
-    }
-    const char state = stat[name_end + 2];
-    return state != 'Z' && state != 'X';
-}
-
-std::string process_name(pid_t pid) {
-    std::string name = read_text_file("/proc/" + std::to_string(pid) + "/comm");
-    while (!name.empty() && name.back() == '\n') {
-        name.pop_back();
-    }
-    return name;
-}
-
-// Ends a process this test did not spawn itself but started through its bus (an activated
-// service), by its id; checks the program name first so that a reused id is left alone.
-void end_activated_process(pid_t pid, const std::string &program) {
-    if (process_name(pid) != program) {
-        std::fprintf(stderr, "sim: process %d is not %s any more; left alone\n",
-                     static_cast<int>(pid), program.c_str());
-        return;
-    }
-    kill(pid, SIGTERM);
-    if (wait_until([pid] { return !process_alive(pid); }, std::chrono::seconds(5))) {
-        return;
-    }
-    std::fprintf(stderr, "sim: %s (pid %d) ignored SIGTERM; killing it\n", program.c_str(),
-                 static_cast<int>(pid));
-    kill(pid, SIGKILL);
-    if (!wait_until([pid] { return !process_alive(pid); }, std::chrono::seconds(2))) {
-        std::fprintf(stderr, "sim: %s (pid %d) did not end\n", program.c_str(),
-                     static_cast<int>(pid));
     }
 }
 
@@ -142,7 +102,7 @@ void PrivateBus::end_gconf_daemon() {
     }
     try {
         if (const auto pid = name_owner_pid(connection(), gconf_service_name)) {
-            end_activated_process(*pid, gconf_program);
+            end_activated_process(*pid, {gconf_program});
         }
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "sim: cannot look for %s: %s\n", gconf_program, failure.what());
