@@ -2,7 +2,10 @@
 // its name, ended by its idle exit, started again by the next call.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <iostream>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "base/activated_process.h"
 #include "base/text_file.h"
@@ -125,6 +128,50 @@ TEST(IdleExitHandover, CallsSentWithoutPauseAcrossTheIdleExitAreEachAnsweredByAn
     EXPECT_EQ(tally.failed(), 0u) << tally.summary();
     EXPECT_EQ(tally.answered() + tally.failed(), tally.sent) << tally.summary();
     EXPECT_EQ(handset.daemon_stderr(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The chip's attribute folder in the handset's testbed, locked as a daemon locks it.
+class ChipHeld {
+  public:
+    explicit ChipHeld(sim::Handset &handset) {
+        std::string folder = handset.testbed().root() + std::string(sim::ChipDevice::kPath);
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        locked_ = fd_ >= 0 && flock(fd_, LOCK_EX) == 0;
+    }
+    ~ChipHeld() { release(); }
+    bool locked() const { return locked_; }
+    void release() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+  private:
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+TEST(ChipClaim, ADaemonWaitsForTheChipUntilItsHolderIsGone) {
+    Handset handset;
+    ChipHeld previous_instance(handset);
+    ASSERT_TRUE(previous_instance.locked());
+    handset.start_daemon();
+    /* It has its name, but neither programs the chip nor answers while the chip is held. */
+    ASSERT_TRUE(sim::wait_until([&] { return handset.daemon_pid().has_value(); }, 20s))
+        << handset.daemon_stderr();
+    EXPECT_FALSE(handset.client().get("state", 1s).ok());
+    EXPECT_EQ(handset.chip().read("pilot_frequency"), "");
+    EXPECT_TRUE(handset.radio().requests().empty());
+
+    previous_instance.release();
+    ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
+    EXPECT_EQ(sim::string_value(handset.client().get("state")), "disabled");
+    EXPECT_EQ(handset.chip().text("pilot_frequency"), "19000");
 }
 
 } // namespace
