@@ -56,52 +56,56 @@ class Conditions : public ::testing::Test {
     std::unique_ptr<Handset> handset;
 };
 
-TEST_F(Conditions, RaisedWhileOn) {
-    struct Case {
-        const char *name;
-        std::function<void(Conditions &)> raise;
-        std::vector<BusEvent> events;
-        const char *startable;
-        const char *refusal;
-    };
-    const Case cases[] = {
-        {"headphones",
-         [](Conditions &t) { t.plug_headphones(true); },
-         {signal("Error", {"kesa_ni_cable_error"}), signal("Changed"), info("0")},
-         "Headphones are connected",
-         "Headphones are connected"},
-        {"usb",
-         [](Conditions &t) { t.plug_usb(true); },
-         {signal("Error", {"kesa_ni_usb_error"}), signal("Changed"), info("0")},
-         "Usb device is connected",
-         "Usb device is connected"},
-        {"call",
-         [](Conditions &t) { t.call("active"); },
-         {signal("Changed"), info("0")},
-         "true",
-         "ok"},
-        {"offline",
-         [](Conditions &t) { t.device_mode("flight"); },
-         {signal("Changed"), info("0")},
-         "Device is in offline mode",
-         "Device is in offline mode"},
-        {"offline by letter case",
-         [](Conditions &t) { t.device_mode("Normal"); },
-         {signal("Changed"), info("0")},
-         "Device is in offline mode",
-         "Device is in offline mode"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        start();
-        switch_on();
-        c.raise(*this);
-        expect_only(c.events);
-        EXPECT_EQ(state(), "disabled");
-        EXPECT_EQ(startable(), c.startable);
-        EXPECT_EQ(set_string(*handset, "state", "enabled"), c.refusal);
-    }
+struct RaisedCase {
+    const char *name;
+    std::function<void(Conditions &)> raise;
+    std::vector<BusEvent> events;
+    const char *startable;
+    const char *refusal;
+};
+
+void PrintTo(const RaisedCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class RaisedConditions : public Conditions, public ::testing::WithParamInterface<RaisedCase> {};
+
+TEST_P(RaisedConditions, RaisedWhileOn) {
+    const RaisedCase &c = GetParam();
+    start();
+    switch_on();
+    c.raise(*this);
+    expect_only(c.events);
+    EXPECT_EQ(state(), "disabled");
+    EXPECT_EQ(startable(), c.startable);
+    EXPECT_EQ(set_string(*handset, "state", "enabled"), c.refusal);
+}
+
+const RaisedCase kRaisedRows[] = {
+    {"headphones",
+     [](Conditions &t) { t.plug_headphones(true); },
+     {signal("Error", {"kesa_ni_cable_error"}), signal("Changed"), info("0")},
+     "Headphones are connected",
+     "Headphones are connected"},
+    {"usb",
+     [](Conditions &t) { t.plug_usb(true); },
+     {signal("Error", {"kesa_ni_usb_error"}), signal("Changed"), info("0")},
+     "Usb device is connected",
+     "Usb device is connected"},
+    {"call", [](Conditions &t) { t.call("active"); }, {signal("Changed"), info("0")}, "true", "ok"},
+    {"offline",
+     [](Conditions &t) { t.device_mode("flight"); },
+     {signal("Changed"), info("0")},
+     "Device is in offline mode",
+     "Device is in offline mode"},
+    {"offline_by_letter_case",
+     [](Conditions &t) { t.device_mode("Normal"); },
+     {signal("Changed"), info("0")},
+     "Device is in offline mode",
+     "Device is in offline mode"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditions, RaisedConditions, ::testing::ValuesIn(kRaisedRows), row_name);
 
 TEST_F(Conditions, RaisedWhileOffOnlyRecordsTheFlag) {
     start();
@@ -118,33 +122,41 @@ TEST_F(Conditions, RaisedWhileOffOnlyRecordsTheFlag) {
     EXPECT_EQ(state(), "disabled");
 }
 
-TEST_F(Conditions, ClearedWhileSuspendedResumes) {
-    struct Case {
-        const char *name;
-        std::function<void(Conditions &)> raise, clear;
-        std::size_t raise_events; /* "Error" (for headphones and USB), "Changed", "info" */
-    };
-    const Case cases[] = {
-        {"headphones", [](Conditions &t) { t.plug_headphones(true); },
-         [](Conditions &t) { t.plug_headphones(false); }, 3},
-        {"usb", [](Conditions &t) { t.plug_usb(true); }, [](Conditions &t) { t.plug_usb(false); },
-         3},
-        {"call", [](Conditions &t) { t.call("active"); }, [](Conditions &t) { t.call("none"); }, 2},
-        {"call by letter case", [](Conditions &t) { t.call("active"); },
-         [](Conditions &t) { t.call("Active"); }, 2},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        start();
-        switch_on();
-        c.raise(*this);
-        ASSERT_TRUE(handset->client().wait_for_events(c.raise_events, 10s));
-        handset->client().clear();
-        c.clear(*this);
-        expect_only({signal("Changed"), info("1")});
-        EXPECT_EQ(state(), "enabled");
-    }
+struct ClearedCase {
+    const char *name;
+    std::function<void(Conditions &)> raise, clear;
+    std::size_t raise_events; /* "Error" (for headphones and USB), "Changed", "info" */
+};
+
+void PrintTo(const ClearedCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class ClearedConditions : public Conditions, public ::testing::WithParamInterface<ClearedCase> {};
+
+TEST_P(ClearedConditions, ClearedWhileSuspendedResumes) {
+    const ClearedCase &c = GetParam();
+    start();
+    switch_on();
+    c.raise(*this);
+    ASSERT_TRUE(handset->client().wait_for_events(c.raise_events, 10s));
+    handset->client().clear();
+    c.clear(*this);
+    expect_only({signal("Changed"), info("1")});
+    EXPECT_EQ(state(), "enabled");
+}
+
+const ClearedCase kClearedRows[] = {
+    {"headphones", [](Conditions &t) { t.plug_headphones(true); },
+     [](Conditions &t) { t.plug_headphones(false); }, 3},
+    {"usb", [](Conditions &t) { t.plug_usb(true); }, [](Conditions &t) { t.plug_usb(false); }, 3},
+    {"call", [](Conditions &t) { t.call("active"); }, [](Conditions &t) { t.call("none"); }, 2},
+    {"call_by_letter_case", [](Conditions &t) { t.call("active"); },
+     [](Conditions &t) { t.call("Active"); }, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ClearedConditions, ::testing::ValuesIn(kClearedRows),
+                         row_name);
 
 TEST_F(Conditions, ResumeWaitsForTheOtherConditions) {
     start();
@@ -184,31 +196,45 @@ TEST_F(Conditions, CallEndingWhileOfflineAnnouncesARefusedResume) {
     EXPECT_EQ(state(), "disabled");
 }
 
-TEST_F(Conditions, ChargerLowersThePowerWhileOn) {
-    struct Case {
-        std::uint32_t calibrated;
-        const char *with_charger;
-        const char *without;
-    };
-    for (Case c : {Case{150, "125", "150"}, Case{130, "120", "130"}}) {
-        SCOPED_TRACE(c.calibrated);
-        HandsetOptions options;
-        options.calibration_block = HandsetOptions::calibration_block_with(1, c.calibrated, 1);
-        start(options);
-        ASSERT_TRUE(handset->battery().emit_charger_connected()); /* off: flag only */
-        expect_only({});
-        EXPECT_EQ(handset->chip().read("power_level"), "");
-        switch_on();
-        EXPECT_EQ(handset->chip().text("power_level"), c.with_charger);
-        handset->chip().reset("power_level");
-        ASSERT_TRUE(handset->battery().emit_charger_disconnected());
-        expect_only({});
-        EXPECT_EQ(handset->chip().text("power_level"), c.without);
-        ASSERT_TRUE(handset->battery().emit_charger_connected());
-        expect_only({});
-        EXPECT_EQ(handset->chip().text("power_level"), c.with_charger);
-    }
+struct ChargerCase {
+    const char *name;
+    std::uint32_t calibrated;
+    const char *with_charger;
+    const char *without;
+};
+
+void PrintTo(const ChargerCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class ChargerCalibrations : public Conditions, public ::testing::WithParamInterface<ChargerCase> {};
+
+TEST_P(ChargerCalibrations, ChargerLowersThePowerWhileOn) {
+    const ChargerCase &c = GetParam();
+    HandsetOptions options;
+    options.calibration_block = HandsetOptions::calibration_block_with(1, c.calibrated, 1);
+    start(options);
+    ASSERT_TRUE(handset->battery().emit_charger_connected()); /* off: flag only */
+    expect_only({});
+    EXPECT_EQ(handset->chip().read("power_level"), "");
+    switch_on();
+    EXPECT_EQ(handset->chip().text("power_level"), c.with_charger);
+    handset->chip().reset("power_level");
+    ASSERT_TRUE(handset->battery().emit_charger_disconnected());
+    expect_only({});
+    EXPECT_EQ(handset->chip().text("power_level"), c.without);
+    ASSERT_TRUE(handset->battery().emit_charger_connected());
+    expect_only({});
+    EXPECT_EQ(handset->chip().text("power_level"), c.with_charger);
+}
+
+const ChargerCase kChargerRows[] = {
+    {"calibrated_150", 150, "125", "150"},
+    {"calibrated_130", 130, "120", "130"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditions, ChargerCalibrations, ::testing::ValuesIn(kChargerRows),
+                         row_name);
 
 TEST_F(Conditions, StartUpReadingsOnlySetFlags) {
     HandsetOptions options;
@@ -233,22 +259,36 @@ TEST_F(Conditions, StartUpReadingsOnlySetFlags) {
     EXPECT_EQ(handset->daemon_stderr(), "");
 }
 
-TEST_F(Conditions, UsbSupplyReadings) {
-    struct Case {
-        std::optional<std::string> vbus;
-        const char *power;
-    };
-    const Case cases[] = {
-        {"1"s, "125"}, {"0"s, "150"}, {"A"s, "125"}, {""s, "150"}, {std::nullopt, "150"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.vbus.value_or("missing"));
-        HandsetOptions options;
-        options.vbus = c.vbus;
-        start(options);
-        switch_on();
-        EXPECT_EQ(handset->chip().text("power_level"), c.power);
-    }
+struct UsbSupplyCase {
+    const char *name;
+    std::optional<std::string> vbus;
+    const char *power;
+};
+
+void PrintTo(const UsbSupplyCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class UsbSupplies : public Conditions, public ::testing::WithParamInterface<UsbSupplyCase> {};
+
+TEST_P(UsbSupplies, UsbSupplyReadings) {
+    const UsbSupplyCase &c = GetParam();
+    HandsetOptions options;
+    options.vbus = c.vbus;
+    start(options);
+    switch_on();
+    EXPECT_EQ(handset->chip().text("power_level"), c.power);
+}
+
+const UsbSupplyCase kUsbSupplyRows[] = {
+    {"vbus_1", "1"s, "125"},
+    {"vbus_0", "0"s, "150"},
+    {"vbus_letter", "A"s, "125"},
+    {"vbus_empty", ""s, "150"},
+    {"vbus_missing", std::nullopt, "150"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditions, UsbSupplies, ::testing::ValuesIn(kUsbSupplyRows), row_name);
 
 TEST_F(Conditions, ModeControlMissingLeavesUsbAndChargerUnwatched) {
     HandsetOptions options;

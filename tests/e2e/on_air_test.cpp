@@ -98,43 +98,52 @@ TEST(OnAir, WithoutTheFunctionElementTheChirpPlaysWheneverOn) {
     EXPECT_EQ(handset.sound_card().elem_reads(), reads);
 }
 
-TEST(OnAir, MixerSetUpFailuresEndTheDaemon) {
-    struct Case {
-        sim::SoundCard::Kind kind;
-        bool fail_subscribe;
-        const char *failing_call; /* made to fail inside the sound library */
-        const char *line;
-    };
-    const Case cases[] = {
-        {sim::SoundCard::Kind::function_element, false, "snd_mixer_open",
-         "kesad: ERROR: snd_mixer_open ((null))\n"},
-        {sim::SoundCard::Kind::no_card, false, nullptr,
-         "kesad: ERROR: snd_mixer_attach ((null))\n"},
-        {sim::SoundCard::Kind::function_element, false, "snd_mixer_selem_register",
-         "kesad: ERROR: snd_mixer_selem_register ((null))\n"},
-        {sim::SoundCard::Kind::function_element, true, nullptr,
-         "kesad: ERROR: snd_mixer_load ((null))\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.line);
-        HandsetOptions options;
-        options.sound_card = c.kind;
-        Handset handset(options);
-        handset.sound_card().fail_subscribe(c.fail_subscribe);
-        sim::Environment injection;
-        if (c.failing_call != nullptr) {
-            injection = {{"LD_PRELOAD", KESA_ALSA_FAILURES},
-                         {"KESA_TEST_FAILING_ALSA_CALL", c.failing_call}};
-        }
-        handset.start_daemon({}, injection);
-        EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
-        /* After whatever the sound library itself says. */
-        std::string messages = handset.daemon_stderr();
-        ASSERT_GE(messages.size(), std::string(c.line).size()) << messages;
-        EXPECT_EQ(messages.substr(messages.size() - std::string(c.line).size()), c.line)
-            << messages;
-    }
+struct MixerFailureCase {
+    const char *name;
+    sim::SoundCard::Kind kind;
+    bool fail_subscribe;
+    const char *failing_call; /* made to fail inside the sound library */
+    const char *line;
+};
+
+void PrintTo(const MixerFailureCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class MixerSetUpFailures : public ::testing::TestWithParam<MixerFailureCase> {};
+
+TEST_P(MixerSetUpFailures, MixerSetUpFailuresEndTheDaemon) {
+    const MixerFailureCase &c = GetParam();
+    HandsetOptions options;
+    options.sound_card = c.kind;
+    Handset handset(options);
+    handset.sound_card().fail_subscribe(c.fail_subscribe);
+    sim::Environment injection;
+    if (c.failing_call != nullptr) {
+        injection = {{"LD_PRELOAD", KESA_ALSA_FAILURES},
+                     {"KESA_TEST_FAILING_ALSA_CALL", c.failing_call}};
+    }
+    handset.start_daemon({}, injection);
+    EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
+    /* After whatever the sound library itself says. */
+    std::string messages = handset.daemon_stderr();
+    ASSERT_GE(messages.size(), std::string(c.line).size()) << messages;
+    EXPECT_EQ(messages.substr(messages.size() - std::string(c.line).size()), c.line) << messages;
+}
+
+const MixerFailureCase kMixerFailureRows[] = {
+    {"open_fails", sim::SoundCard::Kind::function_element, false, "snd_mixer_open",
+     "kesad: ERROR: snd_mixer_open ((null))\n"},
+    {"attach_finds_no_card", sim::SoundCard::Kind::no_card, false, nullptr,
+     "kesad: ERROR: snd_mixer_attach ((null))\n"},
+    {"register_fails", sim::SoundCard::Kind::function_element, false, "snd_mixer_selem_register",
+     "kesad: ERROR: snd_mixer_selem_register ((null))\n"},
+    {"load_fails", sim::SoundCard::Kind::function_element, true, nullptr,
+     "kesad: ERROR: snd_mixer_load ((null))\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OnAir, MixerSetUpFailures, ::testing::ValuesIn(kMixerFailureRows),
+                         row_name);
 
 TEST(OnAir, AudioServerAppearingLaterIsFollowed) {
     HandsetOptions options;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "base/bus_call.h"
+#include "e2e_support.h"
 #include "base/wait_until.h"
 #include "handset.h"
 #include "values.h"
@@ -57,27 +58,38 @@ TEST(Startup, UnreachableSystemBusEndsTheDaemon) {
         << handset.daemon_stderr();
 }
 
-TEST(Startup, OnlyAFirstArgumentDashDDetaches) {
-    struct Case {
-        std::vector<std::string> arguments;
-        bool detaches;
-    };
-    const Case cases[] = {{{"-v"}, false}, {{"-x", "-d"}, false}, {{"-d"}, true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.arguments.back());
-        Handset handset;
-        handset.start_daemon(c.arguments);
-        ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
-        if (c.detaches) {
-            EXPECT_EQ(handset.wait_for_daemon_exit(10s), 0);
-            EXPECT_NE(handset.daemon_pid(), handset.daemon_process()->pid());
-        } else {
-            EXPECT_TRUE(handset.daemon_process()->running());
-            EXPECT_EQ(handset.daemon_pid(), handset.daemon_process()->pid());
-        }
-        EXPECT_EQ(handset.daemon_stderr(), "");
-    }
+struct DetachCase {
+    const char *name;
+    std::vector<std::string> arguments;
+    bool detaches;
+};
+
+void PrintTo(const DetachCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class DetachArguments : public ::testing::TestWithParam<DetachCase> {};
+
+TEST_P(DetachArguments, OnlyAFirstArgumentDashDDetaches) {
+    const DetachCase &c = GetParam();
+    Handset handset;
+    handset.start_daemon(c.arguments);
+    ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
+    if (c.detaches) {
+        EXPECT_EQ(handset.wait_for_daemon_exit(10s), 0);
+        EXPECT_NE(handset.daemon_pid(), handset.daemon_process()->pid());
+    } else {
+        EXPECT_TRUE(handset.daemon_process()->running());
+        EXPECT_EQ(handset.daemon_pid(), handset.daemon_process()->pid());
+    }
+    EXPECT_EQ(handset.daemon_stderr(), "");
+}
+
+const DetachCase kDetachRows[] = {{"dash_v", {"-v"}, false},
+                                  {"dash_x_then_dash_d", {"-x", "-d"}, false},
+                                  {"dash_d", {"-d"}, true}};
+
+INSTANTIATE_TEST_SUITE_P(Startup, DetachArguments, ::testing::ValuesIn(kDetachRows), e2e::row_name);
 
 TEST(Startup, LeftAloneTheDaemonEndsItselfAfterAMinute) {
     HandsetOptions options;
@@ -97,46 +109,54 @@ namespace {
 
 /* The session bus (and with it the settings) is found through the file in the working
  * folder only when the environment does not name one. */
-TEST(Startup, SessionBusFileFillsOnlyAMissingAddress) {
-    struct Case {
-        const char *name;
-        bool address_in_environment;
-        bool file_names_the_real_bus;
-        std::optional<guint32> frequency; /* nullopt: the settings could not be read */
-    };
-    const Case cases[] = {
-        {"from the file", false, true, 95000},
-        {"environment wins", true, false, 95000},
-        {"neither", false, false, std::nullopt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        HandsetOptions options;
-        options.gconf_ints["/system/kesa/frequency"] = 95000;
-        Handset handset(options);
-        /* Lines are read in pieces of 99 characters: keep the address short (no guid). */
-        std::string real = handset.session_bus().address();
-        std::string address = c.file_names_the_real_bus
-                                  ? real.substr(0, real.find(','))
-                                  : "unix:path=" + (handset.folder() / "no-bus").string();
-        ASSERT_LT(address.size() + 30, 99u) << address;
-        std::ofstream(handset.folder() / "session_bus_address.user")
-            << "DBUS_SESSION_BUS_PID=1\nDBUS_SESSION_BUS_ADDRESS='" << address << "'\n";
-        std::vector<std::string> unset;
-        if (!c.address_in_environment) {
-            unset.push_back("DBUS_SESSION_BUS_ADDRESS");
-        }
-        handset.start_daemon({}, {}, unset);
-        if (c.frequency) {
-            ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
-            EXPECT_EQ(sim::uint_value(handset.client().get("frequency")), c.frequency);
-        } else {
-            EXPECT_EQ(handset.wait_for_daemon_exit(30s), 1);
-            EXPECT_NE(handset.daemon_stderr().find("Could not load kesa settings: "),
-                      std::string::npos)
-                << handset.daemon_stderr();
-        }
+struct SessionBusCase {
+    const char *name;
+    bool address_in_environment;
+    bool file_names_the_real_bus;
+    std::optional<guint32> frequency; /* nullopt: the settings could not be read */
+};
+
+void PrintTo(const SessionBusCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class SessionBusSources : public ::testing::TestWithParam<SessionBusCase> {};
+
+TEST_P(SessionBusSources, SessionBusFileFillsOnlyAMissingAddress) {
+    const SessionBusCase &c = GetParam();
+    HandsetOptions options;
+    options.gconf_ints["/system/kesa/frequency"] = 95000;
+    Handset handset(options);
+    /* Lines are read in pieces of 99 characters: keep the address short (no guid). */
+    std::string real = handset.session_bus().address();
+    std::string address = c.file_names_the_real_bus
+                              ? real.substr(0, real.find(','))
+                              : "unix:path=" + (handset.folder() / "no-bus").string();
+    ASSERT_LT(address.size() + 30, 99u) << address;
+    std::ofstream(handset.folder() / "session_bus_address.user")
+        << "DBUS_SESSION_BUS_PID=1\nDBUS_SESSION_BUS_ADDRESS='" << address << "'\n";
+    std::vector<std::string> unset;
+    if (!c.address_in_environment) {
+        unset.push_back("DBUS_SESSION_BUS_ADDRESS");
+    }
+    handset.start_daemon({}, {}, unset);
+    if (c.frequency) {
+        ASSERT_TRUE(handset.wait_until_serving()) << handset.daemon_stderr();
+        EXPECT_EQ(sim::uint_value(handset.client().get("frequency")), c.frequency);
+    } else {
+        EXPECT_EQ(handset.wait_for_daemon_exit(30s), 1);
+        EXPECT_NE(handset.daemon_stderr().find("Could not load kesa settings: "), std::string::npos)
+            << handset.daemon_stderr();
     }
 }
+
+const SessionBusCase kSessionBusRows[] = {
+    {"from_the_file", false, true, 95000},
+    {"environment_wins", true, false, 95000},
+    {"neither", false, false, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Startup, SessionBusSources, ::testing::ValuesIn(kSessionBusRows),
+                         e2e::row_name);
 
 } // namespace

@@ -49,20 +49,35 @@ class RadioNodeTest : public testing::Test {
     Fd node{"/dev/radio0", O_RDONLY};
 };
 
-TEST_F(RadioNodeTest, TunerQueryAnswersTheChosenFlags) {
-    ASSERT_TRUE(node.valid());
-    for (uint32_t flags : {0u, kVideoTunerLow, kVideoTunerLow | 0x1u}) {
-        SCOPED_TRACE(flags);
-        radio.set_tuner_flags(flags);
-        video_tuner_record tuner{};
-        std::strcpy(tuner.name, "left alone");
-        tuner.flags = 0xdead;
-        ASSERT_EQ(request(node, kVidiocGTuner, tuner).result, 0);
-        EXPECT_EQ(tuner.flags, flags);
-        EXPECT_EQ(tuner.tuner, 0);
-        EXPECT_STREQ(tuner.name, "left alone");
-    }
+struct TunerFlagsCase {
+    const char *name;
+    uint32_t flags;
+};
+
+void PrintTo(const TunerFlagsCase &row, std::ostream *out) {
+    *out << row.name;
 }
+
+class TunerFlags : public RadioNodeTest, public testing::WithParamInterface<TunerFlagsCase> {};
+
+TEST_P(TunerFlags, TunerQueryAnswersTheChosenFlags) {
+    ASSERT_TRUE(node.valid());
+    const uint32_t flags = GetParam().flags;
+    radio.set_tuner_flags(flags);
+    video_tuner_record tuner{};
+    std::strcpy(tuner.name, "left alone");
+    tuner.flags = 0xdead;
+    ASSERT_EQ(request(node, kVidiocGTuner, tuner).result, 0);
+    EXPECT_EQ(tuner.flags, flags);
+    EXPECT_EQ(tuner.tuner, 0);
+    EXPECT_STREQ(tuner.name, "left alone");
+}
+
+INSTANTIATE_TEST_SUITE_P(RadioNode, TunerFlags,
+                         testing::Values(TunerFlagsCase{"none", 0u},
+                                         TunerFlagsCase{"low", kVideoTunerLow},
+                                         TunerFlagsCase{"low_and_another", kVideoTunerLow | 0x1u}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RadioNodeTest, RecordsEveryRequestWithItsBytes) {
     ASSERT_TRUE(node.valid());
@@ -94,42 +109,56 @@ TEST_F(RadioNodeTest, RecordsEveryRequestWithItsBytes) {
     EXPECT_TRUE(radio.requests().empty());
 }
 
-TEST_F(RadioNodeTest, ChosenRequestFailsWithTheChosenErrno) {
-    ASSERT_TRUE(node.valid());
-    struct Case {
-        unsigned long number;
-        int error;
-    };
-    for (Case failing : {Case{kVidiocSCtrl, EIO}, Case{kVidiocSTuner, EINVAL},
-                         Case{kVidiocGTuner, EBUSY}, Case{kVidiocSFreq, ERANGE}}) {
-        SCOPED_TRACE(failing.number);
-        radio.clear_failures();
-        radio.clear_requests();
-        radio.set_tuner_flags(kVideoTunerLow);
-        radio.fail_request(failing.number, failing.error);
+struct FailingRequestCase {
+    const char *name;
+    unsigned long number;
+    int error;
+};
 
-        Control mute{kV4l2CidAudioMute, 1};
-        video_tuner_record tuner{};
-        uint32_t frequency = 1409600;
-        Answer answers[] = {request(node, kVidiocSCtrl, mute), request(node, kVidiocSTuner, tuner),
-                            request(node, kVidiocGTuner, tuner),
-                            request(node, kVidiocSFreq, frequency)};
-        std::vector<sim::RadioRequest> requests = radio.requests();
-        ASSERT_EQ(requests.size(), 4u);
-        for (std::size_t i = 0; i < 4; ++i) {
-            bool fails = requests[i].request == failing.number;
-            EXPECT_EQ(answers[i].result, fails ? -1 : 0) << i;
-            EXPECT_EQ(answers[i].error, fails ? failing.error : 0) << i;
-            EXPECT_EQ(requests[i].error, fails ? failing.error : 0) << i;
-        }
-        EXPECT_EQ(tuner.flags, failing.number == kVidiocGTuner ? 0u : kVideoTunerLow);
-        EXPECT_EQ(radio.mute_values().empty(), failing.number == kVidiocSCtrl);
+void PrintTo(const FailingRequestCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class FailingRequests : public RadioNodeTest,
+                        public testing::WithParamInterface<FailingRequestCase> {};
+
+TEST_P(FailingRequests, ChosenRequestFailsWithTheChosenErrno) {
+    ASSERT_TRUE(node.valid());
+    const FailingRequestCase &failing = GetParam();
+    radio.set_tuner_flags(kVideoTunerLow);
+    radio.fail_request(failing.number, failing.error);
+
+    Control mute{kV4l2CidAudioMute, 1};
+    video_tuner_record tuner{};
+    uint32_t frequency = 1409600;
+    Answer answers[] = {request(node, kVidiocSCtrl, mute), request(node, kVidiocSTuner, tuner),
+                        request(node, kVidiocGTuner, tuner),
+                        request(node, kVidiocSFreq, frequency)};
+    std::vector<sim::RadioRequest> requests = radio.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bool fails = requests[i].request == failing.number;
+        EXPECT_EQ(answers[i].result, fails ? -1 : 0) << i;
+        EXPECT_EQ(answers[i].error, fails ? failing.error : 0) << i;
+        EXPECT_EQ(requests[i].error, fails ? failing.error : 0) << i;
     }
+    EXPECT_EQ(tuner.flags, failing.number == kVidiocGTuner ? 0u : kVideoTunerLow);
+    EXPECT_EQ(radio.mute_values().empty(), failing.number == kVidiocSCtrl);
+
+    /* Once the failures are cleared the request succeeds again. */
     radio.clear_failures();
-    uint32_t frequency = 1600;
-    EXPECT_EQ(request(node, kVidiocSFreq, frequency).result, 0);
+    uint32_t next_frequency = 1600;
+    EXPECT_EQ(request(node, kVidiocSFreq, next_frequency).result, 0);
     EXPECT_EQ(radio.last_frequency(), 1600u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RadioNode, FailingRequests,
+    testing::Values(FailingRequestCase{"set_control_eio", kVidiocSCtrl, EIO},
+                    FailingRequestCase{"set_tuner_einval", kVidiocSTuner, EINVAL},
+                    FailingRequestCase{"get_tuner_ebusy", kVidiocGTuner, EBUSY},
+                    FailingRequestCase{"set_frequency_erange", kVidiocSFreq, ERANGE}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(RadioNodeTest, OtherRequestsAndControlsAreRefused) {
     ASSERT_TRUE(node.valid());
