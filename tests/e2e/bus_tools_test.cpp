@@ -35,6 +35,11 @@ struct ToolCase {
     std::optional<Watch> watch = std::nullopt;
 };
 
+// Names the case in test reports.
+void PrintTo(const ToolCase &tool_case, std::ostream *out) {
+    *out << tool_case.name;
+}
+
 std::vector<std::string> busctl(std::string command, std::vector<std::string> arguments) {
     std::vector<std::string> argv = {"busctl", "--address={bus}", std::move(command),
                                      KESA_SERVICE_NAME, KESA_OBJECT_PATH};
