@@ -6,6 +6,7 @@
 #include <dbus/dbus-glib.h>
 
 #include "bus/call_activity.h"
+#include "bus/introspection_reply.h"
 #include "bus/kesa_object.h"
 #include "bus/notices.h"
 #include "policy/transmitter.h"
@@ -40,8 +41,9 @@ class PropertyCalls {
     CallActivity &activity_;
 };
 
-/* The transmitter object published at its path, with its property methods answered by calls,
- * for as long as the export lives. */
+/* The transmitter object published at its path, with its property methods answered by calls
+ * and Introspect by the description built from kesa-device.xml, for as long as the export
+ * lives. */
 class TransmitterExport {
   public:
     TransmitterExport(DBusGConnection *connection, KesaObject *obj, PropertyCalls &calls);
@@ -52,6 +54,7 @@ class TransmitterExport {
   private:
     DBusGConnection *connection_;
     KesaObject *obj_;
+    IntrospectionReply introspection_;
 };
 
 } // namespace kesa

@@ -17,6 +17,7 @@ inline constexpr const char *kNotPrimaryOwner = "Failed to get the primary well-
 inline constexpr const char *kNotPrimaryOwnerDetail = "RequestName result != 1";
 inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
 inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
+inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 
 /* Platform queries that failed, printed as errors with an empty detail. */
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
