@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/bus_call.h"
+#include "base/text_file.h"
 #include "base/wait_until.h"
 #include "devices/alsa_config.h"
 #include "kesa_names.h"
@@ -23,6 +24,19 @@ void append_le32(std::string &bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<char>((value >> shift) & 0xff));
     }
+}
+
+constexpr const char *kActivationFolder = "activation";
+constexpr const char *kActivationLauncher = "start-kesad";
+constexpr const char *kActivatedOutput = "kesad-activated.log";
+
+// A word for the shell: in single quotes, with each single quote closed, escaped and reopened.
+std::string shell_quoted(const std::string &word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
 }
 
 template <typename Service> std::unique_ptr<Service> started(const std::string &address) {
@@ -48,13 +62,17 @@ std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint3
 Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     std::filesystem::create_directories(folder_.path() / "home");
     std::filesystem::create_directories(folder_.path() / "blox");
-    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data");
+    const std::string activation_config = options_.bus_activation ? prepare_activation() : "";
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data", activation_config);
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
     write_calibration_block();
     start_devices();
     start_services();
+    if (options_.bus_activation) {
+        write_activation_launcher();
+    }
     recorder_ = std::make_unique<BusRecorder>(system_bus_->address());
 }
 
@@ -78,6 +96,36 @@ void Handset::write_calibration_block() {
         std::ofstream(folder_.path() / "blox" / "kesa_pwl", std::ios::binary)
             << *options_.calibration_block;
     }
+}
+
+/* The activation file, in a service folder of the bus's own; the launcher it names is written
+ * once the devices and services whose places the daemon's environment names exist. */
+std::string Handset::prepare_activation() {
+    const std::filesystem::path folder = folder_.path() / kActivationFolder;
+    std::filesystem::create_directories(folder);
+    write_text_file(folder / (std::string(KESA_SERVICE_NAME) + ".service"),
+                    "[D-BUS Service]\nName=" KESA_SERVICE_NAME "\nExec=" +
+                        (folder / kActivationLauncher).string() + "\n");
+    return "<servicedir>" + folder.string() + "</servicedir>";
+}
+
+/* Starts kesad as start_daemon() does, in the handset's folder with the daemon's environment
+ * and nothing of the bus daemon's. */
+void Handset::write_activation_launcher() {
+    const std::filesystem::path launcher = folder_.path() / kActivationFolder / kActivationLauncher;
+    std::string environment;
+    for (const std::string &variable : to_envp(daemon_environment())) {
+        environment += " " + shell_quoted(variable);
+    }
+    write_text_file(launcher, "#!/bin/sh\ncd " + shell_quoted(folder_.path().string()) +
+                                  " || exit 1\nexec >>" +
+                                  shell_quoted((folder_.path() / kActivatedOutput).string()) +
+                                  " 2>&1\nexec env -i" + environment + " umockdev-wrapper " +
+                                  shell_quoted(KESAD_PATH) + "\n");
+    std::filesystem::permissions(
+        launcher, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
 }
 
 void Handset::start_devices() {
@@ -198,16 +246,15 @@ std::optional<int> Handset::wait_for_daemon_exit(std::chrono::milliseconds deadl
 }
 
 void Handset::stop_daemon() {
-    if (!daemon_) {
-        return;
-    }
-    if (daemon_->running()) {
+    if (daemon_ && daemon_->running()) {
         daemon_->terminate();
         return;
     }
-    /* Detached with "-d": the process that owns the name is the daemon's own child. */
-    std::optional<pid_t> owner = detaching_ ? daemon_pid() : std::nullopt;
-    if (owner && *owner != daemon_->pid() && *owner != getpid()) {
+    /* Detached with "-d", the process that owns the name is the daemon's own child; started by
+     * the bus, it is the bus's. */
+    const bool owner_is_not_ours = detaching_ || options_.bus_activation;
+    std::optional<pid_t> owner = owner_is_not_ours ? daemon_pid() : std::nullopt;
+    if (owner && (!daemon_ || *owner != daemon_->pid()) && *owner != getpid()) {
         kill(*owner, SIGTERM);
         wait_until([&] { return !daemon_pid(); }, 5s);
     }
@@ -215,6 +262,10 @@ void Handset::stop_daemon() {
 
 std::string Handset::daemon_stderr() const {
     return daemon_ ? daemon_->stderr_text() : "";
+}
+
+std::string Handset::activated_daemon_output() const {
+    return read_text_file(folder_.path() / kActivatedOutput);
 }
 
 } // namespace sim

@@ -49,6 +49,10 @@ struct HandsetOptions {
     bool audio_server = true;
     // libfaketime's rate for the daemon's clocks, e.g. "+0 x10"; empty: real time.
     std::string time_speedup;
+    // The system bus starts kesad itself (through an activation file naming a launcher with the
+    // daemon's environment) when a client calls "com.kavri.KESa" while nobody owns it, as the
+    // handset's bus does after the daemon's idle exit.
+    bool bus_activation = false;
     std::map<std::string, int> gconf_ints;   // seeded before the daemon starts
     std::map<std::string, bool> gconf_bools; // seeded before the daemon starts
 
@@ -78,11 +82,14 @@ class Handset {
     bool wait_until_serving(std::chrono::milliseconds deadline = std::chrono::seconds(20));
     // Waits for the daemon process to end; its exit status.
     std::optional<int> wait_for_daemon_exit(std::chrono::milliseconds deadline);
-    // Ends the daemon (SIGTERM), also when it detached; no-op when it is not running.
+    // Ends the daemon (SIGTERM), also when it detached or the bus started it; no-op when it is
+    // not running.
     void stop_daemon();
     // The pid of the process owning "com.kavri.KESa", if any.
     std::optional<pid_t> daemon_pid();
     std::string daemon_stderr() const;
+    // What daemons started by the bus wrote to standard output and error (bus_activation).
+    std::string activated_daemon_output() const;
     Process *daemon_process() { return daemon_.get(); }
 
     BusRecorder &client() { return *recorder_; }
@@ -113,6 +120,8 @@ class Handset {
     void start_services();
     void seed_settings();
     void write_calibration_block();
+    std::string prepare_activation();
+    void write_activation_launcher();
 
     HandsetOptions options_;
     TempDir folder_;
