@@ -252,7 +252,8 @@ void Handset::stop_daemon() {
     }
     /* Detached with "-d", the process that owns the name is the daemon's own child; started by
      * the bus, it is the bus's. */
-    const bool owner_is_not_ours = detaching_ || options_.bus_activation;
+    const bool owner_is_not_ours =
+        (detaching_ || options_.bus_activation) && system_bus_->daemon().running();
     std::optional<pid_t> owner = owner_is_not_ours ? daemon_pid() : std::nullopt;
     if (owner && (!daemon_ || *owner != daemon_->pid()) && *owner != getpid()) {
         kill(*owner, SIGTERM);
