@@ -257,7 +257,7 @@ void Handset::stop_daemon() {
     std::optional<pid_t> owner = owner_is_not_ours ? daemon_pid() : std::nullopt;
     if (owner && (!daemon_ || *owner != daemon_->pid()) && *owner != getpid()) {
         kill(*owner, SIGTERM);
-        wait_until([&] { return !daemon_pid(); }, 5s);
+        wait_until([&] { return !process_alive(*owner) && !daemon_pid(); }, 5s);
     }
 }
 

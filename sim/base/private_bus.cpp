@@ -30,17 +30,6 @@ void set_mode(const std::filesystem::path &path, mode_t mode) {
     }
 }
 
-// Whether the process still runs: it exists and is not a zombie waiting for its parent.
-bool process_alive(pid_t pid) {
-    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
-    const auto name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) {
-        return false;
-    }
-    const char state = stat[name_end + 2];
-    return state != 'Z' && state != 'X';
-}
-
 std::string process_name(pid_t pid) {
     std::string name = read_text_file("/proc/" + std::to_string(pid) + "/comm");
     while (!name.empty() && name.back() == '\n') {

@@ -180,6 +180,16 @@ std::string Process::stderr_text() const {
     return read_text_file(stderr_path_);
 }
 
+bool process_alive(pid_t pid) {
+    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat.size()) {
+        return false;
+    }
+    const char state = stat[name_end + 2];
+    return state != 'Z' && state != 'X';
+}
+
 std::string Process::command_line() const {
     std::string result;
     for (const auto &argument : argv_) {

@@ -77,4 +77,8 @@ class Process {
     std::optional<int> status_;
 };
 
+// Whether the process with this id still runs: it exists and is not a zombie waiting for its
+// parent. For processes that are not this process's children (activated services).
+bool process_alive(pid_t pid);
+
 } // namespace sim
