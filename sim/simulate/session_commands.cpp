@@ -17,7 +17,7 @@ enum class Takes {
     rest, // at least one word, kept as written
 };
 
-struct CommandSpec {
+struct CommandForm {
     std::string_view word;
     Verb verb;
     Takes takes;
@@ -25,7 +25,7 @@ struct CommandSpec {
     const char *usage;
 };
 
-const CommandSpec kCommands[] = {
+const CommandForm kCommands[] = {
     {"headphones", Verb::headphones, Takes::choice, {"in", "out"}, "headphones in|out"},
     {"usb", Verb::usb, Takes::word, {}, "usb MODE (b_idle, b_peripheral, a_host, ...)"},
     {"mode", Verb::mode, Takes::choice, {"normal", "offline"}, "mode normal|offline"},
@@ -43,10 +43,10 @@ const CommandSpec kCommands[] = {
     {"quit", Verb::quit, Takes::nothing, {}, "quit"},
 };
 
-const CommandSpec *find_spec(std::string_view word) {
-    for (const CommandSpec &spec : kCommands) {
-        if (spec.word == word) {
-            return &spec;
+const CommandForm *find_form(std::string_view word) {
+    for (const CommandForm &form : kCommands) {
+        if (form.word == word) {
+            return &form;
         }
     }
     return nullptr;
@@ -73,8 +73,8 @@ bool is_region_code(const std::string &word) {
     return std::stoi(word) <= 255;
 }
 
-bool argument_fits(const CommandSpec &spec, const std::vector<std::string> &arguments) {
-    switch (spec.takes) {
+bool argument_fits(const CommandForm &form, const std::vector<std::string> &arguments) {
+    switch (form.takes) {
     case Takes::nothing:
         return arguments.empty();
     case Takes::optional_rest:
@@ -89,7 +89,7 @@ bool argument_fits(const CommandSpec &spec, const std::vector<std::string> &argu
         if (arguments.size() != 1) {
             return false;
         }
-        for (std::string_view choice : spec.choices) {
+        for (std::string_view choice : form.choices) {
             if (choice == arguments.front()) {
                 return true;
             }
@@ -108,8 +108,8 @@ std::variant<SessionCommand, CommandError> parse_session_command(const std::stri
     if (!(words >> word)) {
         return SessionCommand{};
     }
-    const CommandSpec *spec = find_spec(word);
-    if (spec == nullptr) {
+    const CommandForm *form = find_form(word);
+    if (form == nullptr) {
         return CommandError{"unknown command \"" + word + "\" (help lists the commands)"};
     }
     std::string rest;
@@ -119,11 +119,11 @@ std::variant<SessionCommand, CommandError> parse_session_command(const std::stri
     for (std::string argument; rest_words >> argument;) {
         arguments.push_back(argument);
     }
-    if (!argument_fits(*spec, arguments)) {
-        return CommandError{std::string("usage: ") + spec->usage};
+    if (!argument_fits(*form, arguments)) {
+        return CommandError{std::string("usage: ") + form->usage};
     }
-    const bool whole_rest = spec->takes == Takes::optional_rest || spec->takes == Takes::rest;
-    return SessionCommand{spec->verb, whole_rest ? trimmed(rest)
+    const bool whole_rest = form->takes == Takes::optional_rest || form->takes == Takes::rest;
+    return SessionCommand{form->verb, whole_rest ? trimmed(rest)
                                                  : (arguments.empty() ? "" : arguments.front())};
 }
 
