@@ -73,6 +73,9 @@ DeviceClient::connect(const std::optional<std::string> &address) {
         return Failure{ExitStatus::unreachable,
                        "cannot connect to " + description + ": " + error->message};
     }
+    /* A bus that goes away fails the call in progress, which is reported; it does not end
+     * the process with a signal. */
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
     return DeviceClient(kesa::ObjectOwner<GDBusConnection>(connection), std::move(description));
 }
 

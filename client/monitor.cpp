@@ -69,7 +69,6 @@ class Monitor {
 
     ExitStatus run() {
         GDBusConnection *connection = client_.connection();
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
         HeldId changed = subscribe(KESA_DEVICE_INTERFACE, "Changed");
         HeldId error = subscribe(KESA_DEVICE_INTERFACE, "Error");
         HeldId info = subscribe(KESA_POLICY_INTERFACE, "info");
