@@ -180,16 +180,23 @@ class InteractiveSession {
 
     static void on_daemon_news(GDBusConnection *, const gchar *, const gchar *, const gchar *,
                                const gchar *, GVariant *, gpointer data) {
-        auto *self = static_cast<InteractiveSession *>(data);
-        if (self->news_idle_ == 0) {
-            self->news_idle_ = g_idle_add(on_news_idle, self);
+        static_cast<InteractiveSession *>(data)->schedule_news();
+    }
+
+    void schedule_news() {
+        if (news_idle_ == 0) {
+            news_idle_ = g_idle_add(on_news_idle, this);
         }
     }
 
+    /* News that arrives during a command is part of its narration; whatever that left untold
+     * (the daemon leaving the bus meanwhile) is told after it. */
     static gboolean on_news_idle(gpointer data) {
         auto *self = static_cast<InteractiveSession *>(data);
         self->news_idle_ = 0;
-        if (!self->busy_) {
+        if (self->busy_) {
+            self->news_deferred_ = true;
+        } else {
             self->tell_news();
         }
         return G_SOURCE_REMOVE;
@@ -265,6 +272,10 @@ class InteractiveSession {
         busy_ = true;
         run_line(*line);
         busy_ = false;
+        if (news_deferred_) {
+            news_deferred_ = false;
+            schedule_news();
+        }
         read_next_line();
     }
 
@@ -459,6 +470,7 @@ class InteractiveSession {
     std::string announced_owner_;
     bool busy_ = false;
     guint news_idle_ = 0;
+    bool news_deferred_ = false;
     int line_number_ = 0;
     int refused_lines_ = 0;
     int screenshots_ = 0;
