@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/wait_until.h"
+
 namespace simulate_test {
 
 namespace {
@@ -59,6 +61,15 @@ std::vector<ProcessEntry> children() {
     return found;
 }
 
+bool all_ended() {
+    for (const ProcessEntry &child : children()) {
+        if (child.state != 'Z') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void adopt_orphans() {
@@ -67,7 +78,8 @@ void adopt_orphans() {
     }
 }
 
-std::vector<std::string> end_adopted_processes() {
+std::vector<std::string> end_adopted_processes(std::chrono::milliseconds grace) {
+    sim::wait_until(all_ended, grace);
     std::vector<std::string> running;
     for (const ProcessEntry &child : children()) {
         if (child.state != 'Z') {

@@ -36,7 +36,7 @@ std::vector<std::string> section(const std::vector<std::string> &lines, const st
 /* Right after the program ended: a process it left behind is handed to the test, and would
  * keep its output open. */
 void expect_nothing_left(SimulatorProgram &program) {
-    EXPECT_EQ(simulate_test::end_adopted_processes(), std::vector<std::string>{});
+    EXPECT_EQ(simulate_test::end_adopted_processes(5s), std::vector<std::string>{});
     EXPECT_EQ(simulate_test::entries_left(program.temp_folder()), std::vector<std::string>{});
     EXPECT_TRUE(program.wait_for_output_end(10s));
 }
