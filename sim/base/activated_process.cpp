@@ -1,5 +1,6 @@
 #include "base/activated_process.h"
 
+#include "base/process.h"
 #include "base/text_file.h"
 #include "base/wait_until.h"
 
@@ -10,16 +11,6 @@
 #include <cstdio>
 
 namespace sim {
-
-bool process_alive(pid_t pid) {
-    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
-    const auto name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 2 >= stat.size()) {
-        return false;
-    }
-    const char state = stat[name_end + 2];
-    return state != 'Z' && state != 'X';
-}
 
 std::string process_name(pid_t pid) {
     std::string name = read_text_file("/proc/" + std::to_string(pid) + "/comm");

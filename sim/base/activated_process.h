@@ -2,6 +2,8 @@
 // that activated a service: they can be looked at and ended by id, but not waited for.
 #pragma once
 
+#include "base/process.h"
+
 #include <sys/types.h>
 
 #include <initializer_list>
@@ -9,9 +11,6 @@
 #include <string_view>
 
 namespace sim {
-
-// Whether the process still runs: it exists and is not a zombie waiting for its parent.
-bool process_alive(pid_t pid);
 
 // The process's command name (its /proc comm), empty when it is gone.
 std::string process_name(pid_t pid);

@@ -82,7 +82,7 @@ CallReply call_and_wait(GDBusConnection *connection, const CallTarget &target, G
     auto pending = std::make_shared<PendingCall>();
     auto callback_state = std::make_unique<std::shared_ptr<PendingCall>>(pending);
     g_dbus_connection_call(connection, target.destination, target.object_path, target.interface,
-                           target.method, parameters, reply_type, G_DBUS_CALL_FLAGS_NONE,
+                           target.method, parameters, reply_type, target.flags,
                            static_cast<int>(timeout.count()), nullptr, on_call_finished,
                            callback_state.release());
     // The call's own timeout ends it; the margin only guards against a reply never delivered.

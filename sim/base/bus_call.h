@@ -32,6 +32,8 @@ struct CallTarget {
     const char *object_path;
     const char *interface;
     const char *method;
+    // G_DBUS_CALL_FLAGS_NO_AUTO_START for a call that must not have the bus start a service.
+    GDBusCallFlags flags = G_DBUS_CALL_FLAGS_NONE;
 };
 
 // Sends the call asynchronously and dispatches the default main context until the reply

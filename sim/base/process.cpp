@@ -47,8 +47,10 @@ FileDescriptor open_output(const std::filesystem::path &path) {
 }
 
 // Runs in the child before exec: end the child with this process, so that a crashed test
-// leaves no servers behind.
+// leaves no servers behind. The child gets a process group of its own, so that Ctrl-C on a
+// terminal reaches only this process, which then ends its children in order.
 void die_with_parent(gpointer parent_pid) {
+    setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != static_cast<pid_t>(GPOINTER_TO_INT(parent_pid))) {
         raise(SIGTERM);
@@ -178,6 +180,16 @@ std::string Process::stdout_text() const {
 
 std::string Process::stderr_text() const {
     return read_text_file(stderr_path_);
+}
+
+bool process_alive(pid_t pid) {
+    const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat.size()) {
+        return false;
+    }
+    const char state = stat[name_end + 2];
+    return state != 'Z' && state != 'X';
 }
 
 std::string Process::command_line() const {

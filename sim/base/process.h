@@ -28,8 +28,10 @@ struct ProcessSpec {
 
 // Starts the child at construction; standard input is /dev/null, standard output and error
 // go to files (truncated at start) that can be read at any time. The child gets SIGTERM if
-// this process dies first. The destructor terminates and reaps it. Only this child is ever
-// signalled, by its pid. Neither copyable nor movable: hold it in a unique_ptr or optional.
+// this process dies first, and has a process group of its own: a terminal's Ctrl-C is for this
+// process, which ends its children in order. The destructor terminates and reaps it. Only this
+// child is ever signalled, by its pid. Neither copyable nor movable: hold it in a unique_ptr or
+// optional.
 class Process {
   public:
     // Throws std::runtime_error (with the reason) when the child cannot be started.
@@ -76,5 +78,9 @@ class Process {
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
+
+// Whether the process with this id still runs: it exists and is not a zombie waiting for its
+// parent. For processes that are not this process's children (activated services).
+bool process_alive(pid_t pid);
 
 } // namespace sim

@@ -11,7 +11,9 @@
 namespace sim {
 
 TempDir::TempDir() {
-    std::string pattern = "/tmp/kesa-sim-XXXXXX";
+    const char *tmpdir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp") + "/kesa-sim-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a folder " + pattern + ": " + std::strerror(errno));
     }

@@ -1,11 +1,12 @@
-// A private folder under /tmp for one test or simulation run.
+// A private folder for one test or simulation run, under $TMPDIR (/tmp when unset), where
+// umockdev's testbeds go too: a run given a TMPDIR of its own leaves nothing elsewhere.
 #pragma once
 
 #include <filesystem>
 
 namespace sim {
 
-// Creates "/tmp/kesa-sim-XXXXXX" (mode 0700) and removes it with everything in it when
+// Creates "$TMPDIR/kesa-sim-XXXXXX" (mode 0700) and removes it with everything in it when
 // destroyed. Move-only. Throws std::runtime_error when the folder cannot be created.
 class TempDir {
   public:

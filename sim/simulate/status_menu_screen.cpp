@@ -50,9 +50,7 @@ void StatusMenuScreen::capture(const std::string &step) {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%s.png", ++count_, step.c_str());
     const std::filesystem::path picture = screenshot_dir_ / name;
-    std::filesystem::remove(picture);
-    bool saved = host_->send("screenshot " + picture.string()) &&
-                 host_->wait_for_line("screenshot: " + picture.string(), 10s);
+    const bool saved = save(picture);
     std::string item = host_->last_line_starting("item 0:");
     std::cout << "  status menu: " << (item.empty() ? "(nothing shown)" : item.substr(8));
     std::string banners = host_->last_line_starting("banners:");
@@ -62,6 +60,36 @@ void StatusMenuScreen::capture(const std::string &step) {
     last_banners_ = banners;
     std::cout << (saved ? " (screenshot " + picture.string() + ")" : " (no screenshot)")
               << std::endl;
+}
+
+bool StatusMenuScreen::save(const std::filesystem::path &picture) {
+    std::filesystem::remove(picture);
+    return host_->send("screenshot " + picture.string()) &&
+           host_->wait_for_line("screenshot: " + picture.string(), 10s);
+}
+
+std::string StatusMenuScreen::item() const {
+    const std::string line = host_->last_line_starting("item 0:");
+    return line.empty() ? "(nothing shown)" : line.substr(8);
+}
+
+std::vector<std::string> StatusMenuScreen::follow(const std::string &expected_item,
+                                                  std::chrono::milliseconds deadline) {
+    sim::wait_until([&] { return host_->last_line_starting("item 0:") == expected_item; },
+                    deadline);
+    std::vector<std::string> told;
+    const std::vector<std::string> &lines = host_->lines();
+    for (std::size_t i = lines_followed_; i < lines.size(); ++i) {
+        if (lines[i].starts_with("banners: ") && lines[i] != "banners: none") {
+            told.push_back("status menu banner: " + lines[i].substr(9));
+        }
+    }
+    lines_followed_ = lines.size();
+    if (item() != item_followed_) {
+        item_followed_ = item();
+        told.push_back("status menu: " + item_followed_);
+    }
+    return told;
 }
 
 } // namespace simulate

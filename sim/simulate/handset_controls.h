@@ -1,0 +1,54 @@
+// The interactive simulator's hands on the handset: jack, USB, device mode, calls, charger,
+// audio, mixer and region, each changed as the platform would change it.
+#pragma once
+
+#include <string>
+
+#include "daemon_view.h"
+#include "device_log.h"
+#include "handset.h"
+#include "sink_events.h"
+
+namespace simulate {
+
+// Each operation says in one line what happens to the handset, makes it happen, and returns
+// once the daemon has taken it in (for a bus signal, once the bus has routed it to the daemon;
+// for the audio and the mixer, once the daemon has read the new state), so that the narration
+// that follows is complete.
+class HandsetControls {
+  public:
+    HandsetControls(sim::Handset &handset, DeviceLog &devices, SinkEvents &sink_events,
+                    DaemonView &view)
+        : handset_(handset), devices_(devices), sink_events_(sink_events), view_(view) {}
+
+    void headphones(bool in);
+    void usb(const std::string &mode);
+    void device_mode(bool offline);
+    void call(bool active);
+    void charger(bool connected);
+    void audio(bool playing);
+    void mixer(bool on);
+    void region(int code);
+
+    // "headphones out, USB b_idle, mode normal, no call, charger off, audio stopped,
+    // mixer off, region 2".
+    std::string describe() const;
+
+  private:
+    bool daemon_running() { return !view_.owner().empty(); }
+
+    sim::Handset &handset_;
+    DeviceLog &devices_;
+    SinkEvents &sink_events_;
+    DaemonView &view_;
+    bool headphones_in_ = false;
+    std::string usb_mode_ = "b_idle";
+    bool offline_ = false;
+    bool call_active_ = false;
+    bool charger_connected_ = false;
+    bool playing_ = false;
+    bool mixer_on_ = false;
+    int region_ = 2;
+};
+
+} // namespace simulate

@@ -1,0 +1,152 @@
+#include "session_commands.h"
+
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace simulate {
+
+namespace {
+
+enum class Takes {
+    nothing,
+    choice,      // one of the words in `choices`
+    word,        // any one word
+    region_code, // a number 0..255
+    optional_rest,
+    rest, // at least one word, kept as written
+};
+
+struct CommandForm {
+    std::string_view word;
+    Verb verb;
+    Takes takes;
+    std::vector<std::string_view> choices;
+    const char *usage;
+};
+
+const CommandForm kCommands[] = {
+    {"headphones", Verb::headphones, Takes::choice, {"in", "out"}, "headphones in|out"},
+    {"usb", Verb::usb, Takes::word, {}, "usb MODE (b_idle, b_peripheral, a_host, ...)"},
+    {"mode", Verb::mode, Takes::choice, {"normal", "offline"}, "mode normal|offline"},
+    {"call", Verb::call, Takes::choice, {"active", "none"}, "call active|none"},
+    {"charger", Verb::charger, Takes::choice, {"on", "off"}, "charger on|off"},
+    {"play", Verb::play, Takes::nothing, {}, "play"},
+    {"stop", Verb::stop, Takes::nothing, {}, "stop"},
+    {"mixer", Verb::mixer, Takes::choice, {"on", "off"}, "mixer on|off"},
+    {"region", Verb::region, Takes::region_code, {}, "region N (0..255)"},
+    {"restart", Verb::restart, Takes::nothing, {}, "restart"},
+    {"status", Verb::status, Takes::nothing, {}, "status"},
+    {"screenshot", Verb::screenshot, Takes::optional_rest, {}, "screenshot [FILE]"},
+    {"kesactl", Verb::kesactl, Takes::rest, {}, "kesactl COMMAND [ARGUMENT] (not monitor)"},
+    {"help", Verb::help, Takes::nothing, {}, "help"},
+    {"quit", Verb::quit, Takes::nothing, {}, "quit"},
+};
+
+const CommandForm *find_form(std::string_view word) {
+    for (const CommandForm &form : kCommands) {
+        if (form.word == word) {
+            return &form;
+        }
+    }
+    return nullptr;
+}
+
+std::string without_comment(const std::string &line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] == '#' ? std::string() : line;
+}
+
+std::string trimmed(const std::string &text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool is_region_code(const std::string &word) {
+    if (word.empty() || word.size() > 3 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    return std::stoi(word) <= 255;
+}
+
+bool argument_fits(const CommandForm &form, const std::vector<std::string> &arguments) {
+    switch (form.takes) {
+    case Takes::nothing:
+        return arguments.empty();
+    case Takes::optional_rest:
+        return true;
+    case Takes::rest:
+        return !arguments.empty() && arguments.front() != "monitor";
+    case Takes::word:
+        return arguments.size() == 1;
+    case Takes::region_code:
+        return arguments.size() == 1 && is_region_code(arguments.front());
+    case Takes::choice:
+        if (arguments.size() != 1) {
+            return false;
+        }
+        for (std::string_view choice : form.choices) {
+            if (choice == arguments.front()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::variant<SessionCommand, CommandError> parse_session_command(const std::string &line) {
+    const std::string text = trimmed(without_comment(line));
+    std::istringstream words(text);
+    std::string word;
+    if (!(words >> word)) {
+        return SessionCommand{};
+    }
+    const CommandForm *form = find_form(word);
+    if (form == nullptr) {
+        return CommandError{"unknown command \"" + word + "\" (help lists the commands)"};
+    }
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    std::vector<std::string> arguments;
+    std::istringstream rest_words(rest);
+    for (std::string argument; rest_words >> argument;) {
+        arguments.push_back(argument);
+    }
+    if (!argument_fits(*form, arguments)) {
+        return CommandError{std::string("usage: ") + form->usage};
+    }
+    const bool whole_rest = form->takes == Takes::optional_rest || form->takes == Takes::rest;
+    return SessionCommand{form->verb, whole_rest ? trimmed(rest)
+                                                 : (arguments.empty() ? "" : arguments.front())};
+}
+
+std::string session_help() {
+    return "Commands, one a line (a line starting with # is a comment):\n"
+           "  headphones in|out    plug headphones into the jack, or pull them out\n"
+           "  usb MODE             the USB controller's mode: b_idle (no cable), b_peripheral,\n"
+           "                       a_host, ...\n"
+           "  mode normal|offline  the device mode\n"
+           "  call active|none     a call starts, or ends\n"
+           "  charger on|off       a charger is plugged in, or out\n"
+           "  play | stop          audio into the transmitter's sink starts, or stops\n"
+           "  mixer on|off         the sound card routes audio to the transmitter, or not\n"
+           "  region N             the region code the handset reports from now on (read by\n"
+           "                       the daemon at start: restart to apply it)\n"
+           "  restart              stop kesad and start it again: the stored settings come back\n"
+           "  status               the daemon's view and the chip's last attribute writes\n"
+           "  screenshot [FILE]    save a picture of the status menu\n"
+           "  kesactl ARGUMENTS    run kesactl against the handset, e.g. kesactl on,\n"
+           "                       kesactl freq 100.0 (kesactl monitor belongs in a terminal\n"
+           "                       of its own)\n"
+           "  help                 this list\n"
+           "  quit                 shut everything down (as do the end of input and Ctrl-C)\n";
+}
+
+} // namespace simulate

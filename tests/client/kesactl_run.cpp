@@ -1,0 +1,28 @@
+#include "kesactl_run.h"
+
+#include "base/process.h"
+
+namespace client_test {
+
+std::vector<std::string> at_handset(sim::Handset &handset, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--address", handset.system_bus().address()});
+    return arguments;
+}
+
+ClientRun run_kesactl_plain(const std::vector<std::string> &arguments,
+                            const std::filesystem::path &log_dir) {
+    std::vector<std::string> argv = {KESACTL_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    sim::Process client({argv, sim::server_environment(), log_dir, "kesactl", {}});
+    ClientRun run;
+    run.status = client.wait_for_exit(std::chrono::seconds(60));
+    run.out = client.stdout_text();
+    run.err = client.stderr_text();
+    return run;
+}
+
+ClientRun run_kesactl(sim::Handset &handset, const std::vector<std::string> &arguments) {
+    return run_kesactl_plain(at_handset(handset, arguments), handset.folder());
+}
+
+} // namespace client_test
