@@ -68,7 +68,9 @@ class Handset {
     Handset &operator=(const Handset &) = delete;
 
     // Starts kesad under umockdev-wrapper with the handset's environment, changed by overrides
-    // and without the variables named in unset.
+    // and without the variables named in unset. A daemon started before is ended first.
+    // Whenever a daemon has ended (here or when the handset goes), its standard error is
+    // checked for sanitizer reports (see base/sanitizer_report.h).
     void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {},
                       const std::vector<std::string> &unset = {});
     // Starts the daemon and waits until it answers on the bus; false when it did not.
@@ -113,6 +115,8 @@ class Handset {
     void start_services();
     void seed_settings();
     void write_calibration_block();
+    // Hands an ended daemon's standard error to the sanitizer-report check.
+    void check_daemon_output();
 
     HandsetOptions options_;
     TempDir folder_;
