@@ -50,7 +50,7 @@ std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint3
 Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     std::filesystem::create_directories(folder_.path() / "home");
     std::filesystem::create_directories(folder_.path() / "blox");
-    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data");
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data", options_.system_bus_config);
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();

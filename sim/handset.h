@@ -51,6 +51,9 @@ struct HandsetOptions {
     std::string time_speedup;
     std::map<std::string, int> gconf_ints;   // seeded before the daemon starts
     std::map<std::string, bool> gconf_bools; // seeded before the daemon starts
+    // Policy rules added to the system bus's configuration (inside <busconfig>), e.g. to let
+    // another service own a name.
+    std::string system_bus_config;
 
     // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
     static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
