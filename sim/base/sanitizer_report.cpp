@@ -53,7 +53,9 @@ std::string asan_options_for_child(bool detect_leaks) {
     }
     /* umockdev's and libfaketime's preloads come before the runtime in the library list. */
     options += "verify_asan_link_order=0:halt_on_error=1";
-    options += detect_leaks ? ":detect_leaks=1" : ":detect_leaks=0";
+    /* Leak reports name the whole allocating stack, also through libraries built without
+     * frame pointers. */
+    options += detect_leaks ? ":detect_leaks=1:fast_unwind_on_malloc=0" : ":detect_leaks=0";
     return options;
 #else
     (void)detect_leaks;
