@@ -191,6 +191,58 @@ void print_table(const std::vector<Service> &services, const std::vector<Reading
     }
 }
 
+/* Launches every service kLaunches times, interleaved; leaves each running. */
+void measure_launches(sim::Handset &handset, const std::vector<Service> &services,
+                      std::vector<Readings> &readings) {
+    std::printf("kesa-bench: launching each service %d times\n", kLaunches);
+    for (int round = 0; round < kLaunches; ++round) {
+        for (std::size_t i = 0; i < services.size(); ++i) {
+            const std::size_t s = (i + round) % services.size();
+            readings[s]["launch"].push_back(launch_to_first_reply(handset, services[s]));
+        }
+    }
+}
+
+/* Pins the running services to one CPU and times their calls in rotating rounds. */
+void measure_calls_in_rounds(sim::Handset &handset, const std::vector<Service> &services,
+                             std::vector<Readings> &readings) {
+    for (const Service &service : services) {
+        bench::pin_to_cpu(owner_pid(handset, service.bus_name), kServiceCpu);
+    }
+    bench::Clients clients(handset.system_bus().address(), kManyClients);
+    std::printf("kesa-bench: %d rounds of calls, services pinned to CPU %d\n", kRounds,
+                kServiceCpu);
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < services.size(); ++i) {
+            const std::size_t s = (i + round) % services.size();
+            measure_calls(clients, services[s], readings[s]);
+        }
+    }
+}
+
+/* Wakeups over an idle window, and private memory afterwards, of every service at once. */
+void measure_idle(sim::Handset &handset, const std::vector<Service> &services,
+                  std::vector<Readings> &readings) {
+    std::printf("kesa-bench: %lld s of idling\n", static_cast<long long>(kIdleWindow.count()));
+    std::vector<std::uint64_t> before;
+    for (const Service &service : services) {
+        before.push_back(bench::context_switches(owner_pid(handset, service.bus_name)));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    sim::wait_until([&] { return std::chrono::steady_clock::now() - start >= kIdleWindow; },
+                    kIdleWindow + 5s);
+    const std::chrono::duration<double> idled = std::chrono::steady_clock::now() - start;
+    for (std::size_t s = 0; s < services.size(); ++s) {
+        const pid_t pid = owner_pid(handset, services[s].bus_name);
+        readings[s]["wakeups"].push_back(
+            static_cast<double>(bench::context_switches(pid) - before[s]) / idled.count());
+        readings[s]["uss"].push_back(static_cast<double>(bench::private_memory_kib(pid)));
+    }
+    if (sim::string_value(handset.client().get("state")) != "disabled") {
+        throw std::runtime_error("kesad was not off while idling");
+    }
+}
+
 } // namespace
 
 int main() {
@@ -207,47 +259,9 @@ int main() {
             {"baseline'", kBaselineNames[1], [&] { second.stop(); }, [&] { second.launch(); }},
         };
         std::vector<Readings> readings(services.size());
-
-        std::printf("kesa-bench: launching each service %d times\n", kLaunches);
-        for (int round = 0; round < kLaunches; ++round) {
-            for (std::size_t i = 0; i < services.size(); ++i) {
-                const std::size_t s = (i + round) % services.size();
-                readings[s]["launch"].push_back(launch_to_first_reply(handset, services[s]));
-            }
-        }
-
-        for (const Service &service : services) {
-            bench::pin_to_cpu(owner_pid(handset, service.bus_name), kServiceCpu);
-        }
-        bench::Clients clients(handset.system_bus().address(), kManyClients);
-        std::printf("kesa-bench: %d rounds of calls, services pinned to CPU %d\n", kRounds,
-                    kServiceCpu);
-        for (int round = 0; round < kRounds; ++round) {
-            for (std::size_t i = 0; i < services.size(); ++i) {
-                const std::size_t s = (i + round) % services.size();
-                measure_calls(clients, services[s], readings[s]);
-            }
-        }
-
-        std::printf("kesa-bench: %lld s of idling\n", static_cast<long long>(kIdleWindow.count()));
-        std::vector<std::uint64_t> before;
-        for (const Service &service : services) {
-            before.push_back(bench::context_switches(owner_pid(handset, service.bus_name)));
-        }
-        const auto idle_start = std::chrono::steady_clock::now();
-        sim::wait_until(
-            [&] { return std::chrono::steady_clock::now() - idle_start >= kIdleWindow; },
-            kIdleWindow + 5s);
-        const std::chrono::duration<double> idled = std::chrono::steady_clock::now() - idle_start;
-        for (std::size_t s = 0; s < services.size(); ++s) {
-            const pid_t pid = owner_pid(handset, services[s].bus_name);
-            readings[s]["wakeups"].push_back(
-                static_cast<double>(bench::context_switches(pid) - before[s]) / idled.count());
-            readings[s]["uss"].push_back(static_cast<double>(bench::private_memory_kib(pid)));
-        }
-        if (sim::string_value(handset.client().get("state")) != "disabled") {
-            throw std::runtime_error("kesad was not off while idling");
-        }
+        measure_launches(handset, services, readings);
+        measure_calls_in_rounds(handset, services, readings);
+        measure_idle(handset, services, readings);
         print_table(services, readings);
         return 0;
     } catch (const std::exception &failure) {
