@@ -29,7 +29,12 @@ using fuzz::Call;
 using fuzz::Reply;
 
 constexpr std::uint64_t kDefaultCalls = 5000;
-constexpr std::size_t kConnections = 4;
+constexpr std::size_t kConnections = 8;
+constexpr std::size_t kLargestBurst = 500;
+/* The bus refuses more replies pending on one connection (LimitsExceeded); a burst is dealt
+ * out over the connections in turn, so none comes near it. */
+constexpr std::size_t kBusPendingReplyLimit = 128;
+static_assert(kLargestBurst / kConnections + 1 < kBusPendingReplyLimit);
 constexpr int kCallTimeoutMs = 30000;
 constexpr auto kBurstDeadline = 90s;
 constexpr int kMaxReportedProblems = 20;
@@ -153,18 +158,20 @@ class Fuzzer {
         const auto between = [&](std::size_t low, std::size_t high) {
             return std::uniform_int_distribution<std::size_t>(low, high)(random_);
         };
-        return roll < 0.7 ? between(1, 16) : roll < 0.95 ? between(50, 200) : between(300, 500);
+        return roll < 0.7    ? between(1, 16)
+               : roll < 0.95 ? between(50, 200)
+                             : between(300, kLargestBurst);
     }
 
     void run_burst(std::size_t size, std::uint64_t first_index) {
         auto burst = std::make_shared<BurstReplies>();
         burst->replies.resize(size);
         std::vector<Call> calls;
+        const std::size_t first_connection =
+            std::uniform_int_distribution<std::size_t>(0, kConnections - 1)(random_);
         for (std::size_t i = 0; i < size; ++i) {
             calls.push_back(generator_.next());
-            GDBusConnection *connection = connections_[std::uniform_int_distribution<std::size_t>(
-                                                           0, kConnections - 1)(random_)]
-                                              .get();
+            GDBusConnection *connection = connections_[(first_connection + i) % kConnections].get();
             sim::ObjectPtr<GDBusMessage> message = message_for(calls.back(), null_device_);
             g_dbus_connection_send_message_with_reply(
                 connection, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr,
