@@ -8,6 +8,7 @@
 
 #include "base/bus_call.h"
 #include "base/glib_ptr.h"
+#include "base/sanitizer_report.h"
 #include "base/wait_until.h"
 #include "devices/alsa_config.h"
 #include "kesa_names.h"
@@ -19,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char *kFaketimeLibrary = KESA_FAKETIME_LIBRARY;
+constexpr const char *kLeakSuppressions = KESA_SOURCE_DIR "/sim/kesad.lsan.supp";
 
 void append_le32(std::string &bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -52,8 +54,9 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     if (options_.activatable) {
         activation_ = std::make_unique<DaemonActivation>(folder_.path());
     }
-    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data",
-                                     activation_ ? activation_->bus_config_xml() : "");
+    system_bus_ = PrivateBus::system(
+        KESA_SOURCE_DIR "/data",
+        (activation_ ? activation_->bus_config_xml() : "") + options_.system_bus_config);
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
@@ -68,10 +71,17 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
 
 Handset::~Handset() {
     stop_daemon();
+    check_daemon_output();
     recorder_.reset();
     daemon_.reset();
     /* Before the bus and the services go: an instance must not outlive the handset. */
     activation_.reset();
+}
+
+void Handset::check_daemon_output() {
+    if (daemon_ && !daemon_->running()) {
+        check_for_sanitizer_report("kesad", daemon_->stderr_text());
+    }
 }
 
 void Handset::seed_settings() {
@@ -162,6 +172,13 @@ Environment Handset::daemon_environment() const {
         environment["FAKETIME"] = options_.time_speedup;
         environment["LD_PRELOAD"] = kFaketimeLibrary;
     }
+    /* In a sanitizer build the daemon checks for leaks when it ends; the suppressions name
+     * only one-time allocations of the libraries it uses. */
+    if (std::string asan = asan_options_for_child(true); !asan.empty()) {
+        environment["ASAN_OPTIONS"] = asan;
+        environment["LSAN_OPTIONS"] = std::string("suppressions=") + kLeakSuppressions;
+        environment["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1";
+    }
     return environment;
 }
 
@@ -181,6 +198,11 @@ void Handset::start_daemon(std::vector<std::string> arguments, const Environment
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     detaching_ = !arguments.empty() && arguments.front() == "-d";
     Environment environment = daemon_environment();
+    if (daemon_) {
+        /* The next daemon's output replaces this one's. */
+        stop_daemon();
+        check_daemon_output();
+    }
     for (const auto &[name, value] : overrides) {
         environment[name] = value;
     }

@@ -56,6 +56,9 @@ struct HandsetOptions {
     // activation file that the build generates (see DaemonActivation), with the environment
     // start_daemon() would give it. start_daemon() still works alongside.
     bool activatable = false;
+    // Policy rules added to the system bus's configuration (inside <busconfig>), e.g. to let
+    // another service own a name.
+    std::string system_bus_config;
 
     // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
     static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
@@ -73,7 +76,9 @@ class Handset {
     Handset &operator=(const Handset &) = delete;
 
     // Starts kesad under umockdev-wrapper with the handset's environment, changed by overrides
-    // and without the variables named in unset.
+    // and without the variables named in unset. A daemon started before is ended first.
+    // Whenever a daemon has ended (here or when the handset goes), its standard error is
+    // checked for sanitizer reports (see base/sanitizer_report.h).
     void start_daemon(std::vector<std::string> arguments = {}, const Environment &overrides = {},
                       const std::vector<std::string> &unset = {});
     // Starts the daemon and waits until it answers on the bus; false when it did not.
@@ -124,6 +129,8 @@ class Handset {
     void start_services();
     void seed_settings();
     void write_calibration_block();
+    // Hands an ended daemon's standard error to the sanitizer-report check.
+    void check_daemon_output();
 
     HandsetOptions options_;
     TempDir folder_;

@@ -96,22 +96,37 @@ GDBusConnection *PrivateBus::connection() {
     return connection_.get();
 }
 
-void PrivateBus::end_gconf_daemon() {
+void PrivateBus::stop_gconf_daemon() {
     if (!daemon_ || !daemon_->running()) {
         return;
     }
     try {
         if (const auto pid = name_owner_pid(connection(), gconf_service_name)) {
             end_activated_process(*pid, {gconf_program});
+            wait_until([this] { return !name_owner_pid(connection(), gconf_service_name); },
+                       std::chrono::seconds(5));
         }
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "sim: cannot look for %s: %s\n", gconf_program, failure.what());
     }
 }
 
+bool PrivateBus::start_gconf_daemon() {
+    const CallReply reply = call_and_wait(connection(),
+                                          {"org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "StartServiceByName"},
+                                          g_variant_new("(su)", gconf_service_name, 0u),
+                                          G_VARIANT_TYPE("(u)"), std::chrono::seconds(20));
+    if (!reply.ok()) {
+        std::fprintf(stderr, "sim: the bus did not start %s: %s\n", gconf_program,
+                     reply.error.c_str());
+    }
+    return reply.ok() && name_owner_pid(connection(), gconf_service_name).has_value();
+}
+
 PrivateBus::~PrivateBus() {
     if (session_bus_) {
-        end_gconf_daemon();
+        stop_gconf_daemon();
     }
     if (connection_) {
         g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);

@@ -59,12 +59,17 @@ class PrivateBus {
     // The bus daemon's process, e.g. for its standard error.
     Process &daemon() { return *daemon_; }
 
+    // Session bus: ends the gconfd-2 that the bus activated (SIGTERM, so it saves what it
+    // holds) and waits until its name has left the bus. Its next client activates a new one.
+    void stop_gconf_daemon();
+    // Session bus: has the bus activate gconfd-2 now; answers whether it owns its name.
+    bool start_gconf_daemon();
+
     struct Private;
     PrivateBus(const Private &, bool session_bus, std::filesystem::path home_dir);
 
   private:
     void start(const std::string &config, const Environment &environment);
-    void end_gconf_daemon();
 
     bool session_bus_;
     std::filesystem::path home_dir_;

@@ -4,6 +4,7 @@
 #include "base/text_file.h"
 #include "base/wait_until.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -124,6 +125,15 @@ void PulseServer::start() {
 void PulseServer::stop() {
     stop_playing();
     server_.reset();
+}
+
+void PulseServer::kill() {
+    stop_playing();
+    if (server_) {
+        server_->send_signal(SIGKILL);
+        server_->wait_for_exit(std::chrono::seconds(5));
+        server_.reset();
+    }
 }
 
 void PulseServer::restart() {

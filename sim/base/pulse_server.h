@@ -37,6 +37,8 @@ class PulseServer {
     void start();
     // Ends the server (and the player, if any).
     void stop();
+    // Ends the server with SIGKILL, as a crash would: its socket is left behind.
+    void kill();
     void restart();
     bool running();
 
