@@ -6,6 +6,7 @@
 #include <dbus/dbus-glib.h>
 
 #include "bus/call_activity.h"
+#include "bus/argument_screen.h"
 #include "bus/introspection_reply.h"
 #include "bus/kesa_object.h"
 #include "bus/notices.h"
@@ -55,6 +56,7 @@ class TransmitterExport {
     DBusGConnection *connection_;
     KesaObject *obj_;
     IntrospectionReply introspection_;
+    ArgumentScreen screen_;
 };
 
 } // namespace kesa

@@ -18,6 +18,7 @@ inline constexpr const char *kNotPrimaryOwnerDetail = "RequestName result != 1";
 inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
 inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
+inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
 
 /* Platform queries that failed, printed as errors with an empty detail. */
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";

@@ -228,9 +228,6 @@ GVariant *CallGenerator::container_value(int depth, bool &carries_fd) {
         return g_variant_new_variant(any_value(depth - 1, carries_fd));
     case 1: { /* an array of a basic type, often empty, sometimes 64 KiB of bytes */
         char type = kKeyTypes[below(sizeof kKeyTypes - 1)];
-        if (!int16_arrays_ && (type == 'n' || type == 'q')) {
-            type = 'i';
-        }
         if (type == 'y' && chance(0.2)) {
             std::string bytes(kHugeLength, '\x01');
             return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);

@@ -37,11 +37,9 @@ struct Call {
 
 class CallGenerator {
   public:
-    // Arrays of 16-bit integers are left out unless `int16_arrays`: the bus binding reads their
-    // elements as 32-bit ones, past the end of the message (a large one ends the daemon with
-    // SIGSEGV; AddressSanitizer reports any). The daemon does not guard against it yet.
-    CallGenerator(std::uint64_t seed, bool int16_arrays)
-        : int16_arrays_(int16_arrays), random_(seed) {}
+    // Arrays of 16-bit integers are among the values: the bus binding would read their elements
+    // as 32-bit ones, past the end of the message, and the daemon refuses them before it does.
+    explicit CallGenerator(std::uint64_t seed) : random_(seed) {}
     Call next();
 
   private:
@@ -71,7 +69,6 @@ class CallGenerator {
     GVariant *get_all_body(bool &carries_fd);
     GVariant *random_tuple(bool &carries_fd);
 
-    bool int16_arrays_;
     std::mt19937_64 random_;
 };
 

@@ -6,8 +6,6 @@
 // KESA_FUZZ_CALLS sets the number of calls (a few thousand by default; 100000 for a long run),
 // KESA_FUZZ_SEED replays a run: the same seed sends the same calls in the same bursts over the
 // same connections (the daemon may still see two connections' calls interleaved otherwise).
-// KESA_FUZZ_INT16_ARRAYS=1 adds values the bus binding cannot take safely (see fuzz_calls.h);
-// they are left out until the daemon refuses them before the binding reads them.
 #include "e2e_support.h"
 
 #include <fcntl.h>
@@ -47,7 +45,6 @@ std::uint64_t number_from_environment(const char *name, std::uint64_t fallback) 
 struct Settings {
     std::uint64_t seed = number_from_environment("KESA_FUZZ_SEED", std::random_device{}());
     std::uint64_t calls = number_from_environment("KESA_FUZZ_CALLS", kDefaultCalls);
-    bool int16_arrays = number_from_environment("KESA_FUZZ_INT16_ARRAYS", 0) != 0;
 };
 
 /* Replies of one burst, shared with the callbacks, which may outlive a burst that timed out. */
@@ -132,8 +129,7 @@ sim::ObjectPtr<GDBusMessage> message_for(const Call &call, const NullDevice &nul
 class Fuzzer {
   public:
     Fuzzer(sim::Handset &handset, const Settings &settings)
-        : handset_(handset), generator_(settings.seed, settings.int16_arrays),
-          random_(settings.seed ^ 0x5eed) {
+        : handset_(handset), generator_(settings.seed), random_(settings.seed ^ 0x5eed) {
         for (std::size_t i = 0; i < kConnections; ++i) {
             connections_.push_back(sim::open_bus_connection(handset.system_bus().address()));
         }
@@ -231,8 +227,7 @@ void expect_alive_and_consistent(sim::Handset &handset) {
 
 TEST(Fuzz, EveryCallIsAnsweredAndTheDaemonStaysConsistent) {
     const Settings settings;
-    std::printf("fuzz: %" PRIu64 " calls, seed %" PRIu64 "%s\n", settings.calls, settings.seed,
-                settings.int16_arrays ? "" : "; arrays of 16-bit integers left out");
+    std::printf("fuzz: %" PRIu64 " calls, seed %" PRIu64 "\n", settings.calls, settings.seed);
     SCOPED_TRACE("replay with KESA_FUZZ_SEED=" + std::to_string(settings.seed) +
                  " KESA_FUZZ_CALLS=" + std::to_string(settings.calls));
     sim::HandsetOptions options;

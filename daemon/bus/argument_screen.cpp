@@ -1,0 +1,89 @@
+#include "bus/argument_screen.h"
+
+#include <dbus/dbus-glib-lowlevel.h>
+
+#include <memory>
+
+#include "report/report.h"
+
+namespace kesa {
+
+namespace {
+
+struct MessageUnref {
+    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
+};
+using MessageOwner = std::unique_ptr<DBusMessage, MessageUnref>;
+
+bool is_int16(int type) {
+    return type == DBUS_TYPE_INT16 || type == DBUS_TYPE_UINT16;
+}
+
+bool is_container(int type) {
+    return type == DBUS_TYPE_ARRAY || type == DBUS_TYPE_VARIANT || type == DBUS_TYPE_STRUCT ||
+           type == DBUS_TYPE_DICT_ENTRY;
+}
+
+/* Whether the value at iter, a container, holds an array of 16-bit integers. */
+bool container_holds_int16_array(DBusMessageIter *iter) {
+    int type = dbus_message_iter_get_arg_type(iter);
+    if (type == DBUS_TYPE_ARRAY) {
+        int element = dbus_message_iter_get_element_type(iter);
+        if (is_int16(element)) {
+            return true;
+        }
+        if (!is_container(element)) {
+            return false; /* an array of other basic values: nothing inside to look at */
+        }
+    }
+    DBusMessageIter inner;
+    dbus_message_iter_recurse(iter, &inner);
+    return holds_int16_array(&inner);
+}
+
+} // namespace
+
+bool holds_int16_array(DBusMessageIter *iter) {
+    for (int type = dbus_message_iter_get_arg_type(iter); type != DBUS_TYPE_INVALID;
+         dbus_message_iter_next(iter), type = dbus_message_iter_get_arg_type(iter)) {
+        if (is_container(type) && container_holds_int16_array(iter)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ArgumentScreen::ArgumentScreen(DBusGConnection *connection, const char *object_path)
+    : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path) {
+    if (!dbus_connection_add_filter(connection_, &ArgumentScreen::filter, this, nullptr)) {
+        report::fatal(text::kNoArgumentScreen, text::kOutOfMemory);
+    }
+}
+
+ArgumentScreen::~ArgumentScreen() {
+    dbus_connection_remove_filter(connection_, &ArgumentScreen::filter, this);
+}
+
+DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage *message,
+                                         void *self) {
+    auto *screen = static_cast<const ArgumentScreen *>(self);
+    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL ||
+        !dbus_message_has_path(message, screen->object_path_)) {
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    DBusMessageIter arguments;
+    if (!dbus_message_iter_init(message, &arguments) || !holds_int16_array(&arguments)) {
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    if (dbus_message_get_no_reply(message)) {
+        return DBUS_HANDLER_RESULT_HANDLED;
+    }
+    MessageOwner reply(dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS,
+                                              "Arrays of 16-bit integers are not accepted"));
+    if (!reply || !dbus_connection_send(connection, reply.get(), nullptr)) {
+        return DBUS_HANDLER_RESULT_NEED_MEMORY;
+    }
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+} // namespace kesa
