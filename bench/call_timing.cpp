@@ -46,12 +46,12 @@ void send_next(const std::shared_ptr<LoopRun> &run, GDBusConnection *connection)
 void on_answer(GObject *source, GAsyncResult *result, gpointer data) {
     std::unique_ptr<ClientSlot> slot(static_cast<ClientSlot *>(data));
     GError *raw_error = nullptr;
-    sim::VariantPtr reply(
+    kesa::VariantOwner reply(
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-    sim::ErrorPtr error(raw_error);
+    kesa::ErrorOwner error(raw_error);
     ++slot->run->answered;
     if (!reply && slot->run->failure.empty()) {
-        slot->run->failure = sim::error_text(error.get());
+        slot->run->failure = kesa::error_text(error.get());
     }
     send_next(slot->run, slot->connection);
 }
@@ -82,15 +82,15 @@ std::vector<Microseconds> round_trips(const Clients &clients, const PropertyCall
     for (std::size_t i = 0; i < count; ++i) {
         GError *raw_error = nullptr;
         const auto start = Clock::now();
-        sim::VariantPtr reply(g_dbus_connection_call_sync(
+        kesa::VariantOwner reply(g_dbus_connection_call_sync(
             clients.at(0), call.service.c_str(), KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE,
             member(call.method), parameters(call.method, i), nullptr, G_DBUS_CALL_FLAGS_NONE,
             kCallTimeoutMs, nullptr, &raw_error));
         times.push_back(Clock::now() - start);
-        sim::ErrorPtr error(raw_error);
+        kesa::ErrorOwner error(raw_error);
         if (!reply) {
             throw std::runtime_error(call.service +
-                                     " did not answer: " + sim::error_text(error.get()));
+                                     " did not answer: " + kesa::error_text(error.get()));
         }
     }
     return times;

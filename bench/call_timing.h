@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 namespace bench {
 
@@ -29,7 +29,7 @@ class Clients {
     GDBusConnection *at(std::size_t index) const { return connections_[index].get(); }
 
   private:
-    std::vector<sim::ObjectPtr<GDBusConnection>> connections_;
+    std::vector<kesa::ObjectOwner<GDBusConnection>> connections_;
 };
 
 using Microseconds = std::chrono::duration<double, std::micro>;

@@ -14,10 +14,7 @@
 
 namespace kesactl {
 
-struct VariantUnref {
-    void operator()(GVariant *value) const { g_variant_unref(value); }
-};
-using VariantOwner = std::unique_ptr<GVariant, VariantUnref>;
+using kesa::VariantOwner;
 
 // Why a call did not succeed: the daemon refused or failed (ExitStatus::refused, with the
 // daemon's own text) or the bus could not deliver it (ExitStatus::unreachable, with the bus's

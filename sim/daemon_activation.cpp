@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "base/activated_process.h"
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/text_file.h"
 #include "kesa_names.h"
 
@@ -41,7 +41,7 @@ std::string xml_escaped(const std::string &text) {
 }
 
 std::string program_in_path(const char *name) {
-    const CharPtr found(g_find_program_in_path(name));
+    const kesa::StringOwner found(g_find_program_in_path(name));
     if (!found) {
         throw std::runtime_error(std::string(name) + " is not in PATH");
     }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "base/bus_call.h"
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/sanitizer_report.h"
 #include "base/wait_until.h"
 #include "devices/alsa_config.h"
@@ -54,9 +54,9 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     if (options_.activatable) {
         activation_ = std::make_unique<DaemonActivation>(folder_.path());
     }
-    system_bus_ = PrivateBus::system(
-        KESA_SOURCE_DIR "/data",
-        (activation_ ? activation_->bus_config_xml() : "") + options_.system_bus_config);
+    system_bus_ = PrivateBus::system(KESA_SOURCE_DIR "/data",
+                                     (activation_ ? activation_->bus_config_xml() : "") +
+                                         options_.system_bus_config);
     session_bus_ = PrivateBus::session(folder_.path() / "home");
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
@@ -187,7 +187,7 @@ void Handset::start_daemon(std::vector<std::string> arguments, const Environment
     std::vector<std::string> argv = {"umockdev-wrapper"};
     /* A checker to run the daemon under, e.g. KESA_DAEMON_WRAPPER="valgrind --leak-check=full". */
     if (const char *wrapper = g_getenv("KESA_DAEMON_WRAPPER"); wrapper != nullptr) {
-        StrvPtr words(g_strsplit_set(wrapper, " ", -1));
+        kesa::StrvOwner words(g_strsplit_set(wrapper, " ", -1));
         for (gchar **word = words.get(); *word != nullptr; ++word) {
             if (**word != '\0') {
                 argv.emplace_back(*word);

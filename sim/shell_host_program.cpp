@@ -9,7 +9,7 @@ namespace sim {
 
 ShellHostProgram::ShellHostProgram(const Environment &environment,
                                    const std::vector<std::string> &arguments) {
-    ObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
+    kesa::ObjectOwner<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE)));
     for (const auto &[name, value] : environment) {
         g_subprocess_launcher_setenv(launcher.get(), name.c_str(), value.c_str(), TRUE);
@@ -22,7 +22,7 @@ ShellHostProgram::ShellHostProgram(const Environment &environment,
     GError *error = nullptr;
     process_.reset(g_subprocess_launcher_spawnv(launcher.get(), argv.data(), &error));
     if (!process_) {
-        std::string reason = error_text(error);
+        std::string reason = kesa::error_text(error);
         g_error_free(error);
         throw std::runtime_error("cannot start the shell host: " + reason);
     }
@@ -44,7 +44,7 @@ bool ShellHostProgram::send(const std::string &command) {
     if (!g_output_stream_write_all(g_subprocess_get_stdin_pipe(process_.get()), line.data(),
                                    line.size(), nullptr, nullptr, &error)) {
         g_printerr("sim: cannot send %s to the shell host: %s\n", command.c_str(),
-                   error_text(error).c_str());
+                   kesa::error_text(error).c_str());
         g_error_free(error);
         return false;
     }

@@ -8,7 +8,7 @@
 #include <gio/gio.h>
 
 #include "base/environment.h"
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 namespace sim {
 
@@ -37,9 +37,9 @@ class ShellHostProgram {
     void read_next_line();
     static void on_line(GObject *stream, GAsyncResult *result, gpointer data);
 
-    ObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
-    ObjectPtr<GSubprocess> process_;
-    ObjectPtr<GDataInputStream> output_;
+    kesa::ObjectOwner<GCancellable> cancellable_{g_cancellable_new()};
+    kesa::ObjectOwner<GSubprocess> process_;
+    kesa::ObjectOwner<GDataInputStream> output_;
     std::vector<std::string> lines_;
     bool exited_ = false;
 };

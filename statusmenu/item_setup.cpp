@@ -10,6 +10,8 @@
 #include <libintl.h>
 
 using namespace kesa::statusmenu;
+using kesa::ErrorOwner;
+using kesa::ObjectOwner;
 
 namespace {
 

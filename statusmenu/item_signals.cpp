@@ -11,6 +11,9 @@
 #include <libintl.h>
 
 using namespace kesa::statusmenu;
+using kesa::ErrorOwner;
+using kesa::ObjectOwner;
+using kesa::ValueOwner;
 
 namespace {
 

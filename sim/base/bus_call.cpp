@@ -27,7 +27,7 @@ CallReply reply_from_error(GError *error) {
         return reply;
     }
     if (g_dbus_error_is_remote_error(error)) {
-        const CharPtr name(g_dbus_error_get_remote_error(error));
+        const kesa::StringOwner name(g_dbus_error_get_remote_error(error));
         reply.error_name = name ? name.get() : "";
         g_dbus_error_strip_remote_error(error);
     }
@@ -39,8 +39,9 @@ void on_call_finished(GObject *source, GAsyncResult *result, gpointer user_data)
     const std::unique_ptr<std::shared_ptr<PendingCall>> pending(
         static_cast<std::shared_ptr<PendingCall> *>(user_data));
     GError *raw_error = nullptr;
-    VariantPtr value(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-    const ErrorPtr error(raw_error);
+    kesa::VariantOwner value(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+    const kesa::ErrorOwner error(raw_error);
     if (value) {
         (*pending)->reply.value = std::move(value);
     } else {
@@ -62,17 +63,17 @@ CallReply bus_round_trip(GDBusConnection *connection) {
     return call_bus_daemon(connection, "GetId", nullptr, "(s)");
 }
 
-ObjectPtr<GDBusConnection> open_bus_connection(const std::string &address) {
+kesa::ObjectOwner<GDBusConnection> open_bus_connection(const std::string &address) {
     GError *raw_error = nullptr;
-    ObjectPtr<GDBusConnection> connection(g_dbus_connection_new_for_address_sync(
+    kesa::ObjectOwner<GDBusConnection> connection(g_dbus_connection_new_for_address_sync(
         address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &raw_error));
-    const ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     if (!connection) {
         throw std::runtime_error("cannot connect to the bus at " + address + ": " +
-                                 error_text(error.get()));
+                                 kesa::error_text(error.get()));
     }
     return connection;
 }

@@ -1,7 +1,7 @@
 // Method calls on a bus connection that keep the default main context running while they wait.
 #pragma once
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 #include <gio/gio.h>
 
@@ -13,12 +13,12 @@ namespace sim {
 
 // A new client connection to the message bus at `address` (authenticated, Hello sent).
 // Throws std::runtime_error with the reason when it cannot connect.
-ObjectPtr<GDBusConnection> open_bus_connection(const std::string &address);
+kesa::ObjectOwner<GDBusConnection> open_bus_connection(const std::string &address);
 
 // The outcome of one method call.
 struct CallReply {
     // The reply's body (a tuple) on success; null on failure.
-    VariantPtr value;
+    kesa::VariantOwner value;
     // On failure: the D-Bus error name (empty for local failures such as a timeout) and the
     // message as the remote side wrote it (the "GDBus.Error:NAME: " prefix removed).
     std::string error_name;

@@ -10,7 +10,7 @@ namespace sim {
 
 struct BusPeer::Export {
     std::string object_path;
-    NodeInfoPtr node;
+    kesa::NodeInfoOwner node;
     MethodHandler handler;
     guint registration = 0;
 };
@@ -43,8 +43,8 @@ BusPeer::~BusPeer() {
 void BusPeer::export_interface(const std::string &object_path, const std::string &node_xml,
                                MethodHandler handler) {
     GError *raw_error = nullptr;
-    NodeInfoPtr node(g_dbus_node_info_new_for_xml(node_xml.c_str(), &raw_error));
-    const ErrorPtr error(raw_error);
+    kesa::NodeInfoOwner node(g_dbus_node_info_new_for_xml(node_xml.c_str(), &raw_error));
+    const kesa::ErrorOwner error(raw_error);
     if (!node || node->interfaces == nullptr || node->interfaces[0] == nullptr) {
         throw std::invalid_argument("bad interface XML for " + object_path + ": " +
                                     (error ? error->message : "no interface"));
@@ -64,10 +64,10 @@ bool BusPeer::register_export(Export &item) {
     item.registration = g_dbus_connection_register_object(
         connection_.get(), item.object_path.c_str(), item.node->interfaces[0], &method_table,
         &item.handler, nullptr, &raw_error);
-    const ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     if (item.registration == 0) {
         std::fprintf(stderr, "sim: cannot export %s: %s\n", item.object_path.c_str(),
-                     error_text(error.get()).c_str());
+                     kesa::error_text(error.get()).c_str());
         return false;
     }
     return true;
@@ -104,10 +104,10 @@ void BusPeer::disconnect() {
     }
     GError *raw_error = nullptr;
     if (!g_dbus_connection_close_sync(connection_.get(), nullptr, &raw_error)) {
-        const ErrorPtr error(raw_error);
+        const kesa::ErrorOwner error(raw_error);
         if (!g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CLOSED)) {
             std::fprintf(stderr, "sim: closing a bus connection failed: %s\n",
-                         error_text(error.get()).c_str());
+                         kesa::error_text(error.get()).c_str());
         }
     }
     connection_.reset();
@@ -131,7 +131,7 @@ bool BusPeer::release_name(const std::string &name) {
 
 bool BusPeer::emit_signal(const std::string &object_path, const std::string &interface,
                           const std::string &member, GVariant *arguments) {
-    const VariantPtr owned_arguments = adopt_variant(arguments);
+    const kesa::VariantOwner owned_arguments = kesa::adopt_variant(arguments);
     if (!connected()) {
         std::fprintf(stderr, "sim: cannot emit %s: not connected\n", member.c_str());
         return false;
@@ -140,9 +140,9 @@ bool BusPeer::emit_signal(const std::string &object_path, const std::string &int
     if (!g_dbus_connection_emit_signal(connection_.get(), nullptr, object_path.c_str(),
                                        interface.c_str(), member.c_str(), owned_arguments.get(),
                                        &raw_error)) {
-        const ErrorPtr error(raw_error);
+        const kesa::ErrorOwner error(raw_error);
         std::fprintf(stderr, "sim: cannot emit %s: %s\n", member.c_str(),
-                     error_text(error.get()).c_str());
+                     kesa::error_text(error.get()).c_str());
         return false;
     }
     /* The bus daemon routes a connection's messages in order: once it has answered a call

@@ -3,7 +3,7 @@
 // absent from the bus or drop off it independently of the others.
 #pragma once
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 #include <gio/gio.h>
 
@@ -60,7 +60,7 @@ class BusPeer {
 
     std::string address_;
     std::vector<std::unique_ptr<Export>> exports_;
-    ObjectPtr<GDBusConnection> connection_;
+    kesa::ObjectOwner<GDBusConnection> connection_;
 };
 
 } // namespace sim

@@ -19,16 +19,16 @@ std::vector<std::string> string_arguments(GVariant *parameters) {
     GVariantIter iter;
     g_variant_iter_init(&iter, parameters);
     while (GVariant *raw_child = g_variant_iter_next_value(&iter)) {
-        const VariantPtr child(raw_child);
+        const kesa::VariantOwner child(raw_child);
         if (g_variant_is_of_type(child.get(), G_VARIANT_TYPE_STRING)) {
             result.emplace_back(g_variant_get_string(child.get(), nullptr));
         } else if (g_variant_is_of_type(child.get(), G_VARIANT_TYPE_STRING_ARRAY)) {
             gsize count = 0;
-            const std::unique_ptr<const gchar *, GFree> strings(
+            const std::unique_ptr<const gchar *, kesa::StringFree> strings(
                 g_variant_get_strv(child.get(), &count));
             result.insert(result.end(), strings.get(), strings.get() + count);
         } else {
-            const CharPtr printed(g_variant_print(child.get(), TRUE));
+            const kesa::StringOwner printed(g_variant_print(child.get(), TRUE));
             result.emplace_back(printed.get());
         }
     }
@@ -57,9 +57,9 @@ struct RecordedSet {
 void on_set_reply(GObject *source, GAsyncResult *result, gpointer user_data) {
     const std::unique_ptr<RecordedSet> pending(static_cast<RecordedSet *>(user_data));
     GError *raw_error = nullptr;
-    const VariantPtr reply(
+    const kesa::VariantOwner reply(
         g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-    const ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     const auto log = pending->log.lock();
     if (!log) {
         return;
@@ -71,7 +71,7 @@ void on_set_reply(GObject *source, GAsyncResult *result, gpointer user_data) {
     if (g_dbus_error_is_remote_error(error.get())) {
         g_dbus_error_strip_remote_error(error.get());
     }
-    log->push_back({BusEvent::Kind::ReplyError, pending->property, {error_text(error.get())}});
+    log->push_back({BusEvent::Kind::ReplyError, pending->property, {kesa::error_text(error.get())}});
 }
 
 GVariant *set_arguments(const std::string &property, GVariant *value) {

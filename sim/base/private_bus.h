@@ -1,7 +1,7 @@
 // A dbus-daemon of the test's own: the simulated handset's system bus or a session bus.
 #pragma once
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/process.h"
 #include "base/temp_dir.h"
 
@@ -77,7 +77,7 @@ class PrivateBus {
     std::filesystem::path socket_dir_;
     std::string address_;
     std::unique_ptr<Process> daemon_;
-    ObjectPtr<GDBusConnection> connection_;
+    kesa::ObjectOwner<GDBusConnection> connection_;
 };
 
 } // namespace sim

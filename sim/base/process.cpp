@@ -1,6 +1,6 @@
 #include "base/process.h"
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/text_file.h"
 #include "base/wait_until.h"
 
@@ -104,9 +104,9 @@ Process::Process(ProcessSpec launch) : argv_(std::move(launch.argv)) {
         static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_SEARCH_PATH), die_with_parent,
         GINT_TO_POINTER(getpid()), -1, out.get(), err.get(), nullptr, nullptr, 0, &child, nullptr,
         nullptr, nullptr, &raw_error);
-    const ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     if (!started) {
-        throw std::runtime_error("cannot start " + command_line() + ": " + error_text(error.get()));
+        throw std::runtime_error("cannot start " + command_line() + ": " + kesa::error_text(error.get()));
     }
     pid_ = child;
 }

@@ -3,6 +3,8 @@
 #include "shell_icons.h"
 #include "shell_plugin_module.h"
 
+#include "glib_owners.h"
+
 #include <tarmen-banner.h>
 #include <tm-plugin-module.h>
 #include <tm-status-menu-item.h>
@@ -47,14 +49,6 @@ GtkWidget *coloured_box(GtkWidget *child, const GdkColor &colour) {
     gtk_container_add(GTK_CONTAINER(box), child);
     return box;
 }
-
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-struct ErrorFree {
-    void operator()(GError *error) const { g_error_free(error); }
-};
 
 } // namespace
 
@@ -275,7 +269,7 @@ bool StatusMenuHost::save_screenshot(const std::string &file) const {
     gint width = 0;
     gint height = 0;
     gdk_drawable_get_size(window, &width, &height);
-    std::unique_ptr<GdkPixbuf, ObjectUnref> picture(
+    kesa::ObjectOwner<GdkPixbuf> picture(
         gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, 0, 0, 0, 0, width, height));
     if (!picture) {
         g_printerr("shell: no screenshot %s: the window could not be read\n", file.c_str());
@@ -283,7 +277,7 @@ bool StatusMenuHost::save_screenshot(const std::string &file) const {
     }
     GError *error = nullptr;
     if (!gdk_pixbuf_save(picture.get(), file.c_str(), "png", &error, nullptr)) {
-        std::unique_ptr<GError, ErrorFree> owned(error);
+        kesa::ErrorOwner owned(error);
         g_printerr("shell: cannot save screenshot %s: %s\n", file.c_str(), error->message);
         return false;
     }

@@ -33,7 +33,7 @@ std::optional<kesactl::DeviceStatus> DaemonView::read() {
         }
         GVariant *inner = nullptr;
         g_variant_get(reply.value.get(), "(v)", &inner);
-        const sim::VariantPtr value(inner);
+        const kesa::VariantOwner value(inner);
         if (kesactl::store_property(property, value.get(), status)) {
             return std::nullopt;
         }

@@ -396,7 +396,7 @@ class InteractiveSession {
         if (!g_shell_parse_argv(text.c_str(), nullptr, &raw, nullptr)) {
             return false;
         }
-        const sim::StrvPtr owned(raw);
+        const kesa::StrvOwner owned(raw);
         for (gchar **word = raw; *word != nullptr; ++word) {
             words.emplace_back(*word);
         }

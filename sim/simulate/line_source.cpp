@@ -11,19 +11,19 @@ namespace simulate {
 LineSource::LineSource(const std::optional<std::filesystem::path> &script) {
     GInputStream *raw = nullptr;
     if (script) {
-        const sim::ObjectPtr<GFile> file(g_file_new_for_path(script->c_str()));
+        const kesa::ObjectOwner<GFile> file(g_file_new_for_path(script->c_str()));
         GError *raw_error = nullptr;
         raw = G_INPUT_STREAM(g_file_read(file.get(), nullptr, &raw_error));
-        const sim::ErrorPtr error(raw_error);
+        const kesa::ErrorOwner error(raw_error);
         if (raw == nullptr) {
             throw std::runtime_error("cannot read " + script->string() + ": " +
-                                     sim::error_text(error.get()));
+                                     kesa::error_text(error.get()));
         }
     } else {
         raw = g_unix_input_stream_new(STDIN_FILENO, FALSE);
         from_terminal_ = isatty(STDIN_FILENO) != 0;
     }
-    const sim::ObjectPtr<GInputStream> stream(raw);
+    const kesa::ObjectOwner<GInputStream> stream(raw);
     input_.reset(g_data_input_stream_new(stream.get()));
 }
 
@@ -40,9 +40,9 @@ void LineSource::read_next(LineHandler handler) {
 void LineSource::on_line(GObject *stream, GAsyncResult *result, gpointer data) {
     GError *raw_error = nullptr;
     gsize length = 0;
-    const sim::CharPtr line(g_data_input_stream_read_line_finish_utf8(G_DATA_INPUT_STREAM(stream),
-                                                                      result, &length, &raw_error));
-    const sim::ErrorPtr error(raw_error);
+    const kesa::StringOwner line(g_data_input_stream_read_line_finish_utf8(
+        G_DATA_INPUT_STREAM(stream), result, &length, &raw_error));
+    const kesa::ErrorOwner error(raw_error);
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
         return; /* the source is gone */
     }

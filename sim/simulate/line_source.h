@@ -8,7 +8,7 @@
 
 #include <gio/gio.h>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 namespace simulate {
 
@@ -37,8 +37,8 @@ class LineSource {
     static void on_line(GObject *stream, GAsyncResult *result, gpointer data);
 
     bool from_terminal_ = false;
-    sim::ObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
-    sim::ObjectPtr<GDataInputStream> input_;
+    kesa::ObjectOwner<GCancellable> cancellable_{g_cancellable_new()};
+    kesa::ObjectOwner<GDataInputStream> input_;
     LineHandler handler_;
 };
 

@@ -13,7 +13,7 @@ std::string describe_call(GDBusMessage *message) {
     std::string text = g_dbus_message_get_member(message);
     GVariant *body = g_dbus_message_get_body(message);
     if (body != nullptr && g_variant_n_children(body) >= 2) {
-        const sim::VariantPtr property(g_variant_get_child_value(body, 1));
+        const kesa::VariantOwner property(g_variant_get_child_value(body, 1));
         if (g_variant_is_of_type(property.get(), G_VARIANT_TYPE_STRING)) {
             text += std::string(" ") + g_variant_get_string(property.get(), nullptr);
         }

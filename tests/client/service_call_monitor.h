@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 namespace client_test {
 
@@ -36,7 +36,7 @@ class ServiceCallMonitor {
                                     gpointer calls);
 
     std::unique_ptr<Calls> calls_;
-    sim::ObjectPtr<GDBusConnection> connection_;
+    kesa::ObjectOwner<GDBusConnection> connection_;
 };
 
 } // namespace client_test

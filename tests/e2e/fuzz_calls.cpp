@@ -64,7 +64,7 @@ std::string Call::describe() const {
                        (shape.interface.empty() ? "no interface" : shape.interface) + "] " +
                        shape.signature;
     if (body) {
-        sim::CharPtr printed(g_variant_print(body.get(), TRUE));
+        kesa::StringOwner printed(g_variant_print(body.get(), TRUE));
         text += " " + printable(printed.get(), 240);
     }
     return text;
@@ -365,11 +365,11 @@ void describe_arguments(Call &call) {
     if (!shape.well_formed || shape.member == "GetAll") {
         return;
     }
-    sim::VariantPtr name(g_variant_get_child_value(call.body.get(), 1));
+    kesa::VariantOwner name(g_variant_get_child_value(call.body.get(), 1));
     shape.property = g_variant_get_string(name.get(), nullptr);
     if (shape.member == "Set") {
-        sim::VariantPtr boxed(g_variant_get_child_value(call.body.get(), 2));
-        sim::VariantPtr value(g_variant_get_variant(boxed.get()));
+        kesa::VariantOwner boxed(g_variant_get_child_value(call.body.get(), 2));
+        kesa::VariantOwner value(g_variant_get_variant(boxed.get()));
         shape.value_type = g_variant_get_type_string(value.get());
         if (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) {
             shape.value_text = g_variant_get_string(value.get(), nullptr);
@@ -396,7 +396,7 @@ Call CallGenerator::next() {
     } else {
         body = chance(0.5) ? g_variant_new("()") : random_tuple(call.carries_fd);
     }
-    call.body = sim::adopt_variant(body);
+    call.body = kesa::adopt_variant(body);
     shape.signature = g_variant_get_type_string(call.body.get());
     const std::string expected = shape.member == "Get"      ? "(ss)"
                                  : shape.member == "Set"    ? "(ssv)"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 namespace fuzz {
 
@@ -30,7 +30,7 @@ struct CallShape {
 
 struct Call {
     CallShape shape;
-    sim::VariantPtr body;    // a tuple (never floating)
+    kesa::VariantOwner body; // a tuple (never floating)
     bool carries_fd = false; // a value of type 'h' needs a descriptor beside the message
     std::string describe() const;
 };

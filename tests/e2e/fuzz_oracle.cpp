@@ -108,8 +108,8 @@ Problem judge_get(const CallShape &shape, const Reply &reply) {
     if (!g_variant_is_of_type(reply.body.get(), G_VARIANT_TYPE("(v)"))) {
         return unexpected(reply, "a variant");
     }
-    sim::VariantPtr inner(g_variant_get_child_value(reply.body.get(), 0));
-    sim::VariantPtr value(g_variant_get_variant(inner.get()));
+    kesa::VariantOwner inner(g_variant_get_child_value(reply.body.get(), 0));
+    kesa::VariantOwner value(g_variant_get_variant(inner.get()));
     const GVariantType *wanted = uint_property ? G_VARIANT_TYPE_UINT32 : G_VARIANT_TYPE_STRING;
     if (!g_variant_is_of_type(value.get(), wanted)) {
         return std::string("answered a value of type ") + g_variant_get_type_string(value.get());

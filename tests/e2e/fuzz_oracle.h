@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "fuzz_calls.h"
 
 namespace fuzz {
@@ -37,7 +37,7 @@ struct Reply {
     Kind kind = Kind::Local;
     std::string error_name;
     std::string message; // the error's text, or the local failure
-    sim::VariantPtr body;
+    kesa::VariantOwner body;
 };
 
 // What is wrong with `reply` as an answer to a call of `shape`; nullopt when it is proper.

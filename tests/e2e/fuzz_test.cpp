@@ -66,7 +66,7 @@ Reply reply_from_message(GDBusMessage *message) {
         reply.error_name = name != nullptr ? name : "";
         GVariant *body = g_dbus_message_get_body(message);
         if (body != nullptr && g_variant_n_children(body) > 0) {
-            sim::VariantPtr first(g_variant_get_child_value(body, 0));
+            kesa::VariantOwner first(g_variant_get_child_value(body, 0));
             if (g_variant_is_of_type(first.get(), G_VARIANT_TYPE_STRING)) {
                 reply.message = g_variant_get_string(first.get(), nullptr);
             }
@@ -75,21 +75,21 @@ Reply reply_from_message(GDBusMessage *message) {
     }
     reply.kind = Reply::Kind::Return;
     GVariant *body = g_dbus_message_get_body(message);
-    reply.body = sim::adopt_variant(body != nullptr ? g_variant_ref(body) : g_variant_new("()"));
+    reply.body = kesa::adopt_variant(body != nullptr ? g_variant_ref(body) : g_variant_new("()"));
     return reply;
 }
 
 void on_reply(GObject *source, GAsyncResult *result, gpointer data) {
     std::unique_ptr<ReplySlot> slot(static_cast<ReplySlot *>(data));
     GError *raw_error = nullptr;
-    sim::ObjectPtr<GDBusMessage> message(g_dbus_connection_send_message_with_reply_finish(
+    kesa::ObjectOwner<GDBusMessage> message(g_dbus_connection_send_message_with_reply_finish(
         G_DBUS_CONNECTION(source), result, &raw_error));
-    sim::ErrorPtr error(raw_error);
+    kesa::ErrorOwner error(raw_error);
     Reply reply;
     if (message) {
         reply = reply_from_message(message.get());
     } else {
-        reply.message = sim::error_text(error.get());
+        reply.message = kesa::error_text(error.get());
     }
     slot->burst->replies[slot->index] = std::move(reply);
     ++slot->burst->answered;
@@ -112,14 +112,14 @@ class NullDevice {
     int fd_;
 };
 
-sim::ObjectPtr<GDBusMessage> message_for(const Call &call, const NullDevice &null_device) {
+kesa::ObjectOwner<GDBusMessage> message_for(const Call &call, const NullDevice &null_device) {
     const auto &shape = call.shape;
-    sim::ObjectPtr<GDBusMessage> message(g_dbus_message_new_method_call(
+    kesa::ObjectOwner<GDBusMessage> message(g_dbus_message_new_method_call(
         KESA_SERVICE_NAME, shape.path.c_str(),
         shape.interface.empty() ? nullptr : shape.interface.c_str(), shape.member.c_str()));
     g_dbus_message_set_body(message.get(), call.body.get());
     if (call.carries_fd) {
-        sim::ObjectPtr<GUnixFDList> descriptors(g_unix_fd_list_new());
+        kesa::ObjectOwner<GUnixFDList> descriptors(g_unix_fd_list_new());
         g_unix_fd_list_append(descriptors.get(), null_device.fd(), nullptr);
         g_dbus_message_set_unix_fd_list(message.get(), descriptors.get());
     }
@@ -168,7 +168,7 @@ class Fuzzer {
         for (std::size_t i = 0; i < size; ++i) {
             calls.push_back(generator_.next());
             GDBusConnection *connection = connections_[(first_connection + i) % kConnections].get();
-            sim::ObjectPtr<GDBusMessage> message = message_for(calls.back(), null_device_);
+            kesa::ObjectOwner<GDBusMessage> message = message_for(calls.back(), null_device_);
             g_dbus_connection_send_message_with_reply(
                 connection, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr,
                 nullptr, on_reply, new ReplySlot{burst, i});
@@ -189,7 +189,7 @@ class Fuzzer {
     sim::Handset &handset_;
     fuzz::CallGenerator generator_;
     std::mt19937_64 random_;
-    std::vector<sim::ObjectPtr<GDBusConnection>> connections_;
+    std::vector<kesa::ObjectOwner<GDBusConnection>> connections_;
     NullDevice null_device_;
     int problems_ = 0;
 };

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/wait_until.h"
 #include "kesa_names.h"
 
@@ -25,11 +25,11 @@ GDBusMessage *new_call(const Probe &probe) {
 
 ReplyKind kind_of(GDBusConnection *connection, GAsyncResult *result) {
     GError *raw_error = nullptr;
-    const sim::ObjectPtr<GDBusMessage> reply(
+    const kesa::ObjectOwner<GDBusMessage> reply(
         g_dbus_connection_send_message_with_reply_finish(connection, result, &raw_error));
-    const sim::ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     if (!reply) {
-        return {"local: " + sim::error_text(error.get()), ""};
+        return {"local: " + kesa::error_text(error.get()), ""};
     }
     const char *sender = g_dbus_message_get_sender(reply.get());
     const std::string from = sender != nullptr ? sender : "";
@@ -73,7 +73,7 @@ void on_reply(GObject *source, GAsyncResult *result, gpointer data) {
 
 void Stream::send_next(const std::shared_ptr<Stream> &self) {
     const std::size_t probe = tally.sent % probes.size();
-    const sim::ObjectPtr<GDBusMessage> message(new_call(probes[probe]));
+    const kesa::ObjectOwner<GDBusMessage> message(new_call(probes[probe]));
     ++tally.sent;
     ++outstanding;
     g_dbus_connection_send_message_with_reply(
@@ -101,7 +101,7 @@ void Stream::count(const Probe &probe, const ReplyKind &reply) {
 } // namespace
 
 ReplyKind call_once(GDBusConnection *connection, const Probe &probe) {
-    const sim::ObjectPtr<GDBusMessage> message(new_call(probe));
+    const kesa::ObjectOwner<GDBusMessage> message(new_call(probe));
     auto reply = std::make_shared<std::optional<ReplyKind>>();
     struct Waiter {
         std::shared_ptr<std::optional<ReplyKind>> reply;

@@ -74,8 +74,8 @@ class AnnouncingService {
     }
 
     void set_state(GVariant *parameters, GDBusMethodInvocation *invocation) {
-        VariantPtr value(g_variant_get_child_value(parameters, 2));
-        const VariantPtr inner(g_variant_get_variant(value.get()));
+        kesa::VariantOwner value(g_variant_get_child_value(parameters, 2));
+        const kesa::VariantOwner inner(g_variant_get_variant(value.get()));
         if (!g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING) ||
             std::string(g_variant_get_string(inner.get(), nullptr)) != "enabled") {
             g_dbus_method_invocation_return_dbus_error(invocation, test_error, "Unknown state");

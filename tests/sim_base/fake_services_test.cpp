@@ -40,13 +40,13 @@ class SignalLog {
 
     // "PATH MEMBER(ARGUMENTS)" per signal, and the arguments themselves.
     Strings entries;
-    std::vector<VariantPtr> arguments;
+    std::vector<kesa::VariantOwner> arguments;
 
   private:
     static void on_signal(GDBusConnection *, const gchar *, const gchar *path, const gchar *,
                           const gchar *member, GVariant *parameters, gpointer self) {
         auto &log = *static_cast<SignalLog *>(self);
-        const CharPtr printed(g_variant_print(parameters, FALSE));
+        const kesa::StringOwner printed(g_variant_print(parameters, FALSE));
         log.entries.push_back(std::string(path) + " " + member + printed.get());
         log.arguments.emplace_back(g_variant_ref(parameters));
     }
@@ -67,7 +67,7 @@ class FakeServices : public ::testing::Test {
         if (!reply.ok()) {
             return "error " + reply.error_name;
         }
-        const CharPtr text(g_variant_print(reply.value.get(), TRUE));
+        const kesa::StringOwner text(g_variant_print(reply.value.get(), TRUE));
         return text.get();
     }
 

@@ -28,7 +28,7 @@ void child_setup(gpointer) {
 
 // Reads one output stream line by line into a list while the default main context runs.
 struct SimulatorProgram::Reader {
-    sim::ObjectPtr<GDataInputStream> stream;
+    kesa::ObjectOwner<GDataInputStream> stream;
     std::vector<std::string> *lines;
     int *open_streams;
     GCancellable *cancellable;
@@ -42,9 +42,9 @@ struct SimulatorProgram::Reader {
         std::unique_ptr<Reader> reader(static_cast<Reader *>(data));
         gsize length = 0;
         GError *raw_error = nullptr;
-        const sim::CharPtr line(g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source),
-                                                                     result, &length, &raw_error));
-        const sim::ErrorPtr error(raw_error);
+        const kesa::StringOwner line(g_data_input_stream_read_line_finish(
+            G_DATA_INPUT_STREAM(source), result, &length, &raw_error));
+        const kesa::ErrorOwner error(raw_error);
         if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
             return; /* the program object is gone */
         }
@@ -83,16 +83,16 @@ SimulatorProgram::SimulatorProgram(const std::vector<std::string> &arguments)
     const gboolean started = g_spawn_async_with_pipes_and_fds(
         nullptr, argv.data(), env_pointers.data(), G_SPAWN_DO_NOT_REAP_CHILD, child_setup, nullptr,
         -1, -1, -1, nullptr, nullptr, 0, &pid_, &in, &out, &err, &raw_error);
-    const sim::ErrorPtr error(raw_error);
+    const kesa::ErrorOwner error(raw_error);
     if (!started) {
-        throw std::runtime_error("cannot start kesa-simulate: " + sim::error_text(error.get()));
+        throw std::runtime_error("cannot start kesa-simulate: " + kesa::error_text(error.get()));
     }
     input_.reset(g_unix_output_stream_new(in, TRUE));
     for (auto [fd, lines] : {std::pair{out, &out_lines_}, std::pair{err, &err_lines_}}) {
-        const sim::ObjectPtr<GInputStream> stream(g_unix_input_stream_new(fd, TRUE));
+        const kesa::ObjectOwner<GInputStream> stream(g_unix_input_stream_new(fd, TRUE));
         auto reader = std::make_unique<Reader>(
-            Reader{sim::ObjectPtr<GDataInputStream>(g_data_input_stream_new(stream.get())), lines,
-                   &open_streams_, cancellable_.get()});
+            Reader{kesa::ObjectOwner<GDataInputStream>(g_data_input_stream_new(stream.get())),
+                   lines, &open_streams_, cancellable_.get()});
         ++open_streams_;
         reader.release()->read_next();
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/temp_dir.h"
 
 namespace simulate_test {
@@ -55,10 +55,10 @@ class SimulatorProgram {
 
     sim::TempDir own_folder_;
     std::filesystem::path temp_folder_;
-    sim::ObjectPtr<GCancellable> cancellable_{g_cancellable_new()};
+    kesa::ObjectOwner<GCancellable> cancellable_{g_cancellable_new()};
     pid_t pid_ = -1;
     std::optional<int> status_;
-    sim::ObjectPtr<GOutputStream> input_;
+    kesa::ObjectOwner<GOutputStream> input_;
     std::vector<std::string> out_lines_;
     std::vector<std::string> err_lines_;
     int open_streams_ = 0;

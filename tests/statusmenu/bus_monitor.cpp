@@ -34,13 +34,13 @@ BusMonitor::BusMonitor(const std::string &address, const std::string &sender)
     g_dbus_connection_add_filter(connection_.get(), on_message, calls_.get(), nullptr);
     const std::string rule = "type='method_call',sender='" + sender + "'";
     const char *rules[] = {rule.c_str(), nullptr};
-    sim::VariantPtr reply(g_dbus_connection_call_sync(
+    kesa::VariantOwner reply(g_dbus_connection_call_sync(
         connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus.Monitoring", "BecomeMonitor", g_variant_new("(^asu)", rules, 0u),
         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error));
     if (!reply) {
-        sim::ErrorPtr owned(error);
-        throw std::runtime_error("the bus refused a monitor: " + sim::error_text(error));
+        kesa::ErrorOwner owned(error);
+        throw std::runtime_error("the bus refused a monitor: " + kesa::error_text(error));
     }
 }
 

@@ -3,7 +3,7 @@
 // the bus received them.
 #pragma once
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 
 #include <gio/gio.h>
 
@@ -37,7 +37,7 @@ class BusMonitor {
                                     gpointer calls);
 
     std::unique_ptr<Calls> calls_;
-    sim::ObjectPtr<GDBusConnection> connection_;
+    kesa::ObjectOwner<GDBusConnection> connection_;
 };
 
 } // namespace statusmenu_test

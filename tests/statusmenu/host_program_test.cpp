@@ -2,7 +2,7 @@
 // standard output, against the real daemon.
 #include "shell_fixture.h"
 
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "shell_host_program.h"
 #include "base/wait_until.h"
 

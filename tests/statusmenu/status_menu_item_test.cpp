@@ -3,7 +3,7 @@
 #include "shell_fixture.h"
 
 #include "base/bus_call.h"
-#include "base/glib_ptr.h"
+#include "glib_owners.h"
 #include "base/wait_until.h"
 
 #include <kesa_names.h>
@@ -121,12 +121,12 @@ class QuietClient {
 
     bool set(const char *property, GVariant *value) {
         GError *error = nullptr;
-        sim::VariantPtr reply(g_dbus_connection_call_sync(
+        kesa::VariantOwner reply(g_dbus_connection_call_sync(
             connection_.get(), KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE,
             "Set", g_variant_new("(ssv)", KESA_DEVICE_INTERFACE, property, value), nullptr,
             G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error));
         if (!reply) {
-            ADD_FAILURE() << "Set " << property << ": " << sim::error_text(error);
+            ADD_FAILURE() << "Set " << property << ": " << kesa::error_text(error);
             g_error_free(error);
         }
         return reply != nullptr;
@@ -159,7 +159,7 @@ class QuietClient {
     }
 
     GMainContext *context_;
-    sim::ObjectPtr<GDBusConnection> connection_;
+    kesa::ObjectOwner<GDBusConnection> connection_;
     guint subscription_ = 0;
     int changes_ = 0;
 };
