@@ -30,9 +30,9 @@ GtkWidget *new_button(KesaStatusMenuItem *item) {
     g_signal_connect_after(widget, "clicked", G_CALLBACK(kesa_status_menu_item_clicked), item);
     TarmenButton *button = TARMEN_BUTTON(widget);
     tarmen_button_set_style(button, TARMEN_BUTTON_STYLE_PICKER);
-    tarmen_button_set_title(button, dgettext(sound_domain, title_id));
-    tarmen_button_set_value(button, dgettext(connectivity_domain, off_text_id));
-    tarmen_button_set_image(button, gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_DIALOG));
+    tarmen_button_set_title(button, dgettext(kSoundDomain, kTitleId));
+    tarmen_button_set_value(button, dgettext(kConnectivityDomain, kOffTextId));
+    tarmen_button_set_image(button, gtk_image_new_from_icon_name(kIconName, GTK_ICON_SIZE_DIALOG));
     gtk_button_set_alignment(GTK_BUTTON(widget), 0.0, 0.0);
     return widget;
 }
@@ -40,14 +40,14 @@ GtkWidget *new_button(KesaStatusMenuItem *item) {
 /* The user's on/off choice as the daemon stored it; an unreadable key reads as false. */
 bool transmitter_left_on() {
     ObjectOwner<GConfClient> client(gconf_client_get_default());
-    return gconf_client_get_bool(client.get(), enabled_key, nullptr) != FALSE;
+    return gconf_client_get_bool(client.get(), kEnabledKey, nullptr) != FALSE;
 }
 
 DBusGProxy *new_daemon_proxy(DBusGConnection *connection, const char *interface) {
     DBusGProxy *proxy =
         dbus_g_proxy_new_for_name(connection, KESA_SERVICE_NAME, KESA_OBJECT_PATH, interface);
     if (proxy == nullptr)
-        g_printerr("%s: no proxy for %s at %s\n", type_name, interface, KESA_SERVICE_NAME);
+        g_printerr("%s: no proxy for %s at %s\n", kTypeName, interface, KESA_SERVICE_NAME);
     return proxy;
 }
 
@@ -55,15 +55,15 @@ DBusGProxy *new_daemon_proxy(DBusGConnection *connection, const char *interface)
 
 void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
     KesaStatusMenuItemPrivate *priv = kesa_status_menu_item_get_private(item);
-    bindtextdomain(sound_domain, sound_domain_dir);
-    priv->context = pelo_initialize(application_name, application_version, TRUE, nullptr);
+    bindtextdomain(kSoundDomain, kSoundDomainDir);
+    priv->context = pelo_initialize(kApplicationName, kApplicationVersion, TRUE, nullptr);
 
     GError *error = nullptr;
     priv->connection = tm_status_plugin_item_get_dbus_g_connection(TM_STATUS_MENU_ITEM(item),
                                                                    DBUS_BUS_SYSTEM, &error);
     if (error != nullptr) {
         ErrorOwner released(error);
-        g_printerr("%s: no system bus: %s\n", type_name, error->message);
+        g_printerr("%s: no system bus: %s\n", kTypeName, error->message);
         return;
     }
     priv->properties_proxy = new_daemon_proxy(priv->connection, KESA_PROPERTIES_INTERFACE);

@@ -25,16 +25,16 @@ bool read_property(DBusGProxy *properties_proxy, const char *name, ValueOwner &v
                           G_TYPE_INVALID))
         return true;
     ErrorOwner discarded(error);
-    g_printerr("%s: cannot read %s: %s\n", type_name, name,
+    g_printerr("%s: cannot read %s: %s\n", kTypeName, name,
                error != nullptr ? error->message : "no reason given");
     return false;
 }
 
 /* The value line for a frequency in kHz: the translated format filled with the MHz text. */
-void format_frequency(guint kilohertz, char (&text)[value_text_size]) {
-    char megahertz[megahertz_text_size];
-    g_snprintf(megahertz, sizeof megahertz, megahertz_format, kilohertz / 1000.0);
-    const char *format = dgettext(sound_domain, frequency_format_id);
+void format_frequency(guint kilohertz, char (&text)[kValueTextSize]) {
+    char megahertz[kMegahertzTextSize];
+    g_snprintf(megahertz, sizeof megahertz, kMegahertzFormat, kilohertz / 1000.0);
+    const char *format = dgettext(kSoundDomain, kFrequencyFormatId);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     g_snprintf(text, sizeof text, format, megahertz);
@@ -42,11 +42,11 @@ void format_frequency(guint kilohertz, char (&text)[value_text_size]) {
 }
 
 void show_status_area_icon(KesaStatusMenuItem *item) {
-    ObjectOwner<GdkPixbuf> icon(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), icon_name,
-                                                         status_area_icon_size,
-                                                         GtkIconLookupFlags(0), nullptr));
+    ObjectOwner<GdkPixbuf> icon(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), kIconName,
+                                                         kStatusAreaIconSize, GtkIconLookupFlags(0),
+                                                         nullptr));
     if (!icon)
-        g_printerr("%s: icon %s not found: status-area icon removed\n", type_name, icon_name);
+        g_printerr("%s: icon %s not found: status-area icon removed\n", kTypeName, kIconName);
     tm_status_plugin_item_set_status_area_icon(TM_STATUS_MENU_ITEM(item), icon.get());
 }
 
@@ -60,11 +60,11 @@ void kesa_status_menu_item_update(DBusGProxy *, KesaStatusMenuItem *item) {
     if (!read_property(priv->properties_proxy, "frequency", frequency))
         return;
     if (!G_VALUE_HOLDS_UINT(frequency.get())) {
-        g_printerr("%s: frequency is a %s, not an unsigned integer\n", type_name,
+        g_printerr("%s: frequency is a %s, not an unsigned integer\n", kTypeName,
                    G_VALUE_TYPE_NAME(frequency.get()));
         return;
     }
-    char value_text[value_text_size];
+    char value_text[kValueTextSize];
     format_frequency(g_value_get_uint(frequency.get()), value_text);
     frequency.release();
     tarmen_button_set_value(button, value_text);
@@ -73,21 +73,21 @@ void kesa_status_menu_item_update(DBusGProxy *, KesaStatusMenuItem *item) {
     if (!read_property(priv->properties_proxy, "state", state))
         return;
     const bool enabled = G_VALUE_HOLDS_STRING(state.get()) &&
-                         g_strcmp0(g_value_get_string(state.get()), enabled_state) == 0;
+                         g_strcmp0(g_value_get_string(state.get()), kEnabledState) == 0;
     if (enabled) {
         show_status_area_icon(item);
         return;
     }
-    tarmen_button_set_value(button, dgettext(connectivity_domain, off_text_id));
+    tarmen_button_set_value(button, dgettext(kConnectivityDomain, kOffTextId));
     tm_status_plugin_item_set_status_area_icon(TM_STATUS_MENU_ITEM(item), nullptr);
 }
 
 void kesa_status_menu_item_show_error(DBusGProxy *, const char *message_id,
                                       KesaStatusMenuItem *item) {
-    tarmen_banner_show_information(GTK_WIDGET(item), nullptr, dgettext(banner_domain, message_id));
+    tarmen_banner_show_information(GTK_WIDGET(item), nullptr, dgettext(kBannerDomain, message_id));
 }
 
 void kesa_status_menu_item_clicked(GtkButton *, KesaStatusMenuItem *item) {
     KesaStatusMenuItemPrivate *priv = kesa_status_menu_item_get_private(item);
-    pelo_cp_plugin_execute(priv->context, applet_file, item, TRUE);
+    pelo_cp_plugin_execute(priv->context, kAppletFile, item, TRUE);
 }

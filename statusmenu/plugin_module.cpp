@@ -50,7 +50,7 @@ G_MODULE_EXPORT void tm_plugin_module_load(GTypeModule *module) {
     };
     private_offset = sizeof(KesaStatusMenuItemPrivate);
     item_type = g_type_module_register_type(module, tm_status_menu_item_get_type(),
-                                            kesa::statusmenu::type_name, &info, GTypeFlags(0));
+                                            kesa::statusmenu::kTypeName, &info, GTypeFlags(0));
     tm_plugin_module_add_type(module, item_type);
 }
 

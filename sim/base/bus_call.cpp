@@ -9,9 +9,9 @@
 namespace sim {
 namespace {
 
-constexpr const char *bus_daemon_name = "org.freedesktop.DBus";
-constexpr const char *bus_daemon_path = "/org/freedesktop/DBus";
-constexpr const char *bus_daemon_interface = "org.freedesktop.DBus";
+constexpr const char *kBusDaemonName = "org.freedesktop.DBus";
+constexpr const char *kBusDaemonPath = "/org/freedesktop/DBus";
+constexpr const char *kBusDaemonInterface = "org.freedesktop.DBus";
 
 // Shared between the waiting caller and the reply callback, which may run after the caller
 // gave up waiting.
@@ -52,8 +52,7 @@ void on_call_finished(GObject *source, GAsyncResult *result, gpointer user_data)
 
 CallReply call_bus_daemon(GDBusConnection *connection, const char *method, GVariant *parameters,
                           const char *reply_type) {
-    return call_and_wait(connection,
-                         {bus_daemon_name, bus_daemon_path, bus_daemon_interface, method},
+    return call_and_wait(connection, {kBusDaemonName, kBusDaemonPath, kBusDaemonInterface, method},
                          parameters, G_VARIANT_TYPE(reply_type), std::chrono::seconds(5));
 }
 

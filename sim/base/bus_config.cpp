@@ -5,7 +5,7 @@
 namespace sim {
 namespace {
 
-constexpr const char *config_header =
+constexpr const char *kConfigHeader =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n";
 
@@ -33,7 +33,7 @@ std::string xml_escaped(const std::string &text) {
 }
 
 // The default context of the handset's system bus.
-constexpr const char *system_default_policy = R"(  <policy context="default">
+constexpr const char *kSystemDefaultPolicy = R"(  <policy context="default">
     <allow user="*"/>
     <deny own="*"/>
     <deny send_type="method_call"/>
@@ -66,25 +66,25 @@ std::string system_bus_config(const std::filesystem::path &socket_path,
                               const std::filesystem::path &policy_dir,
                               const std::filesystem::path &platform_policy,
                               const std::string &extra_xml) {
-    return std::string(config_header) + "<busconfig>\n  <type>system</type>\n" +
+    return std::string(kConfigHeader) + "<busconfig>\n  <type>system</type>\n" +
            "  <listen>unix:path=" + xml_escaped(socket_path.string()) + "</listen>\n" +
-           "  <auth>EXTERNAL</auth>\n" + system_default_policy + "  <includedir>" +
+           "  <auth>EXTERNAL</auth>\n" + kSystemDefaultPolicy + "  <includedir>" +
            xml_escaped(policy_dir.string()) + "</includedir>\n" + "  <include>" +
            xml_escaped(platform_policy.string()) + "</include>\n" + extra_xml + "\n</busconfig>\n";
 }
 
 std::string platform_policy_config() {
     std::string rules;
-    for (const char *name : PrivateBus::platform_names) {
+    for (const char *name : PrivateBus::kPlatformNames) {
         rules += std::string("    <allow own=\"") + name + "\"/>\n" +
                  "    <allow send_destination=\"" + name + "\"/>\n";
     }
-    return std::string(config_header) + "<busconfig>\n  <policy user=\"root\">\n" + rules +
+    return std::string(kConfigHeader) + "<busconfig>\n  <policy user=\"root\">\n" + rules +
            "  </policy>\n</busconfig>\n";
 }
 
 std::string session_bus_config(const std::filesystem::path &socket_path) {
-    return std::string(config_header) + "<busconfig>\n  <type>session</type>\n" +
+    return std::string(kConfigHeader) + "<busconfig>\n  <type>session</type>\n" +
            "  <listen>unix:path=" + xml_escaped(socket_path.string()) + "</listen>\n" +
            "  <auth>EXTERNAL</auth>\n  <standard_session_servicedirs/>\n" +
            "  <policy context=\"default\">\n" +

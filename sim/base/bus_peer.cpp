@@ -30,7 +30,7 @@ void on_method_call(GDBusConnection *, const gchar *, const gchar *, const gchar
     }
 }
 
-constexpr GDBusInterfaceVTable method_table = {on_method_call, nullptr, nullptr, {}};
+constexpr GDBusInterfaceVTable kMethodTable = {on_method_call, nullptr, nullptr, {}};
 
 } // namespace
 
@@ -62,7 +62,7 @@ void BusPeer::export_interface(const std::string &object_path, const std::string
 bool BusPeer::register_export(Export &item) {
     GError *raw_error = nullptr;
     item.registration = g_dbus_connection_register_object(
-        connection_.get(), item.object_path.c_str(), item.node->interfaces[0], &method_table,
+        connection_.get(), item.object_path.c_str(), item.node->interfaces[0], &kMethodTable,
         &item.handler, nullptr, &raw_error);
     const kesa::ErrorOwner error(raw_error);
     if (item.registration == 0) {

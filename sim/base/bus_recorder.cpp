@@ -9,9 +9,9 @@ namespace {
 
 using EventLog = std::vector<BusEvent>;
 
-constexpr const char *changed_signal = "Changed";
-constexpr const char *error_signal = "Error";
-constexpr const char *info_signal = "info";
+constexpr const char *kChangedSignal = "Changed";
+constexpr const char *kErrorSignal = "Error";
+constexpr const char *kInfoSignal = "info";
 
 // The arguments of a signal as strings; arrays of strings contribute each element.
 std::vector<std::string> string_arguments(GVariant *parameters) {
@@ -71,7 +71,8 @@ void on_set_reply(GObject *source, GAsyncResult *result, gpointer user_data) {
     if (g_dbus_error_is_remote_error(error.get())) {
         g_dbus_error_strip_remote_error(error.get());
     }
-    log->push_back({BusEvent::Kind::ReplyError, pending->property, {kesa::error_text(error.get())}});
+    log->push_back(
+        {BusEvent::Kind::ReplyError, pending->property, {kesa::error_text(error.get())}});
 }
 
 GVariant *set_arguments(const std::string &property, GVariant *value) {
@@ -106,9 +107,9 @@ BusRecorder::BusRecorder(const std::string &bus_address, std::string service_nam
     if (!peer_.connect()) {
         throw std::runtime_error("the recorder cannot connect to the bus at " + bus_address);
     }
-    subscribe(KESA_DEVICE_INTERFACE, changed_signal);
-    subscribe(KESA_DEVICE_INTERFACE, error_signal);
-    subscribe(KESA_POLICY_INTERFACE, info_signal);
+    subscribe(KESA_DEVICE_INTERFACE, kChangedSignal);
+    subscribe(KESA_DEVICE_INTERFACE, kErrorSignal);
+    subscribe(KESA_POLICY_INTERFACE, kInfoSignal);
     confirm_subscriptions();
 }
 

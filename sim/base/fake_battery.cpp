@@ -5,7 +5,7 @@ namespace sim {
 FakeBattery::FakeBattery(std::string bus_address) : peer_(std::move(bus_address)) {}
 
 bool FakeBattery::start() {
-    return peer_.connect() && peer_.own_name(bus_name);
+    return peer_.connect() && peer_.own_name(kBusName);
 }
 
 void FakeBattery::stop() {
@@ -13,11 +13,11 @@ void FakeBattery::stop() {
 }
 
 bool FakeBattery::emit_charger_connected() {
-    return peer_.emit_signal(signal_path, signal_interface, "charger_connected", nullptr);
+    return peer_.emit_signal(kSignalPath, kSignalInterface, "charger_connected", nullptr);
 }
 
 bool FakeBattery::emit_charger_disconnected() {
-    return peer_.emit_signal(signal_path, signal_interface, "charger_disconnected", nullptr);
+    return peer_.emit_signal(kSignalPath, kSignalInterface, "charger_disconnected", nullptr);
 }
 
 } // namespace sim

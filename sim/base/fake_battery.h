@@ -10,9 +10,9 @@ namespace sim {
 // Owns "com.kavri.gale" on a connection of its own and sends the charger signals on demand.
 class FakeBattery {
   public:
-    static constexpr const char *bus_name = "com.kavri.gale";
-    static constexpr const char *signal_path = "/com/kavri/gale/signal";
-    static constexpr const char *signal_interface = "com.kavri.gale.signal";
+    static constexpr const char *kBusName = "com.kavri.gale";
+    static constexpr const char *kSignalPath = "/com/kavri/gale/signal";
+    static constexpr const char *kSignalInterface = "com.kavri.gale.signal";
 
     explicit FakeBattery(std::string bus_address);
 

@@ -8,11 +8,11 @@
 namespace sim {
 
 // The error name the fakes answer with when a test made them fail.
-inline constexpr const char *fake_failure_error = "org.freedesktop.DBus.Error.Failed";
+inline constexpr const char *kFakeFailureError = "org.freedesktop.DBus.Error.Failed";
 
 // Answers `invocation` with the failure the test asked for.
 inline void return_requested_failure(GDBusMethodInvocation *invocation) {
-    g_dbus_method_invocation_return_dbus_error(invocation, fake_failure_error,
+    g_dbus_method_invocation_return_dbus_error(invocation, kFakeFailureError,
                                                "failure requested by the test");
 }
 

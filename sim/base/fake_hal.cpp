@@ -7,7 +7,7 @@ namespace {
 
 // The same method answers a list on the jack and one string on the USB controller, so each
 // device gets an interface description of its own.
-constexpr const char *jack_xml = R"(<node>
+constexpr const char *kJackXml = R"(<node>
   <interface name="org.freedesktop.Hal.Device">
     <method name="GetPropertyString">
       <arg name="key" type="s" direction="in"/>
@@ -17,7 +17,7 @@ constexpr const char *jack_xml = R"(<node>
   </interface>
 </node>)";
 
-constexpr const char *usb_xml = R"(<node>
+constexpr const char *kUsbXml = R"(<node>
   <interface name="org.freedesktop.Hal.Device">
     <method name="GetPropertyString">
       <arg name="key" type="s" direction="in"/>
@@ -46,19 +46,19 @@ GVariant *string_list(const std::vector<std::string> &strings) {
 
 FakeHal::FakeHal(std::string bus_address) : peer_(std::move(bus_address)) {
     peer_.export_interface(
-        jack_path, jack_xml,
+        kJackPath, kJackXml,
         [this](const std::string &, GVariant *parameters, GDBusMethodInvocation *invocation) {
             answer_jack(parameters, invocation);
         });
     peer_.export_interface(
-        usb_path, usb_xml,
+        kUsbPath, kUsbXml,
         [this](const std::string &, GVariant *parameters, GDBusMethodInvocation *invocation) {
             answer_usb(parameters, invocation);
         });
 }
 
 bool FakeHal::start() {
-    return peer_.connect() && peer_.own_name(bus_name);
+    return peer_.connect() && peer_.own_name(kBusName);
 }
 
 void FakeHal::stop() {
@@ -70,7 +70,7 @@ void FakeHal::answer_jack(GVariant *parameters, GDBusMethodInvocation *invocatio
     const std::string property = requested_property(parameters);
     if (jack_fails_) {
         return_requested_failure(invocation);
-    } else if (property != jack_property) {
+    } else if (property != kJackProperty) {
         return_unknown_key(invocation, property);
     } else {
         g_dbus_method_invocation_return_value(invocation, string_list(jack_types_));
@@ -82,7 +82,7 @@ void FakeHal::answer_usb(GVariant *parameters, GDBusMethodInvocation *invocation
     const std::string property = requested_property(parameters);
     if (usb_fails_) {
         return_requested_failure(invocation);
-    } else if (property != usb_property) {
+    } else if (property != kUsbProperty) {
         return_unknown_key(invocation, property);
     } else {
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", usb_mode_.c_str()));
@@ -90,12 +90,12 @@ void FakeHal::answer_usb(GVariant *parameters, GDBusMethodInvocation *invocation
 }
 
 bool FakeHal::emit_jack_condition(const std::string &name, const std::string &detail) {
-    return peer_.emit_signal(jack_path, interface, "Condition",
+    return peer_.emit_signal(kJackPath, kInterface, "Condition",
                              g_variant_new("(ss)", name.c_str(), detail.c_str()));
 }
 
 bool FakeHal::emit_usb_condition(const std::string &name, const std::string &detail) {
-    return peer_.emit_signal(usb_path, interface, "Condition",
+    return peer_.emit_signal(kUsbPath, kInterface, "Condition",
                              g_variant_new("(ss)", name.c_str(), detail.c_str()));
 }
 

@@ -18,14 +18,14 @@ namespace sim {
 // device. Knobs may be changed at any time; they apply to the next query.
 class FakeHal {
   public:
-    static constexpr const char *bus_name = "org.freedesktop.Hal";
-    static constexpr const char *interface = "org.freedesktop.Hal.Device";
-    static constexpr const char *jack_path =
+    static constexpr const char *kBusName = "org.freedesktop.Hal";
+    static constexpr const char *kInterface = "org.freedesktop.Hal.Device";
+    static constexpr const char *kJackPath =
         "/org/freedesktop/Hal/devices/platform_soc_audio_logicaldev_input";
-    static constexpr const char *usb_path =
+    static constexpr const char *kUsbPath =
         "/org/freedesktop/Hal/devices/usb_device_1d6b_2_musb_hdrc";
-    static constexpr const char *jack_property = "input.jack.type";
-    static constexpr const char *usb_property = "usb_device.mode";
+    static constexpr const char *kJackProperty = "input.jack.type";
+    static constexpr const char *kUsbProperty = "usb_device.mode";
 
     explicit FakeHal(std::string bus_address);
 

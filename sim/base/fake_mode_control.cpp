@@ -5,7 +5,7 @@
 namespace sim {
 namespace {
 
-constexpr const char *request_xml = R"(<node>
+constexpr const char *kRequestXml = R"(<node>
   <interface name="com.kavri.vorn.request">
     <method name="get_device_mode">
       <arg name="argument" type="s" direction="in"/>
@@ -18,14 +18,14 @@ constexpr const char *request_xml = R"(<node>
 
 FakeModeControl::FakeModeControl(std::string bus_address) : peer_(std::move(bus_address)) {
     peer_.export_interface(
-        request_path, request_xml,
+        kRequestPath, kRequestXml,
         [this](const std::string &, GVariant *parameters, GDBusMethodInvocation *invocation) {
             answer(parameters, invocation);
         });
 }
 
 bool FakeModeControl::start() {
-    return peer_.connect() && peer_.own_name(bus_name);
+    return peer_.connect() && peer_.own_name(kBusName);
 }
 
 void FakeModeControl::stop() {
@@ -45,12 +45,12 @@ void FakeModeControl::answer(GVariant *parameters, GDBusMethodInvocation *invoca
 }
 
 bool FakeModeControl::emit_device_mode(const std::string &mode) {
-    return peer_.emit_signal(signal_path, signal_interface, "sig_device_mode_ind",
+    return peer_.emit_signal(kSignalPath, kSignalInterface, "sig_device_mode_ind",
                              g_variant_new("(s)", mode.c_str()));
 }
 
 bool FakeModeControl::emit_call_state(const std::string &state, const std::string &second) {
-    return peer_.emit_signal(signal_path, signal_interface, "sig_call_state_ind",
+    return peer_.emit_signal(kSignalPath, kSignalInterface, "sig_call_state_ind",
                              g_variant_new("(ss)", state.c_str(), second.c_str()));
 }
 

@@ -14,11 +14,11 @@ namespace sim {
 // A test that wants the service absent simply does not start it.
 class FakeModeControl {
   public:
-    static constexpr const char *bus_name = "com.kavri.vorn";
-    static constexpr const char *request_path = "/com/kavri/vorn/request";
-    static constexpr const char *request_interface = "com.kavri.vorn.request";
-    static constexpr const char *signal_path = "/com/kavri/vorn/signal";
-    static constexpr const char *signal_interface = "com.kavri.vorn.signal";
+    static constexpr const char *kBusName = "com.kavri.vorn";
+    static constexpr const char *kRequestPath = "/com/kavri/vorn/request";
+    static constexpr const char *kRequestInterface = "com.kavri.vorn.request";
+    static constexpr const char *kSignalPath = "/com/kavri/vorn/signal";
+    static constexpr const char *kSignalInterface = "com.kavri.vorn.signal";
 
     explicit FakeModeControl(std::string bus_address);
 

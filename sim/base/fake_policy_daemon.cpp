@@ -13,19 +13,19 @@ void FakePolicyDaemon::stop() {
 }
 
 bool FakePolicyDaemon::take_name() {
-    return peer_.own_name(bus_name);
+    return peer_.own_name(kBusName);
 }
 
 bool FakePolicyDaemon::release_name() {
-    return peer_.release_name(bus_name);
+    return peer_.release_name(kBusName);
 }
 
 bool FakePolicyDaemon::take_other_name() {
-    return peer_.own_name(other_name);
+    return peer_.own_name(kOtherName);
 }
 
 bool FakePolicyDaemon::release_other_name() {
-    return peer_.release_name(other_name);
+    return peer_.release_name(kOtherName);
 }
 
 } // namespace sim

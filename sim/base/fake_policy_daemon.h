@@ -12,8 +12,8 @@ namespace sim {
 // name of no interest to the daemon.
 class FakePolicyDaemon {
   public:
-    static constexpr const char *bus_name = "org.freedesktop.ohm";
-    static constexpr const char *other_name = "com.kavri.Test";
+    static constexpr const char *kBusName = "org.freedesktop.ohm";
+    static constexpr const char *kOtherName = "com.kavri.Test";
 
     explicit FakePolicyDaemon(std::string bus_address);
 

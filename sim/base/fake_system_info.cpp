@@ -5,7 +5,7 @@
 namespace sim {
 namespace {
 
-constexpr const char *system_info_xml = R"(<node>
+constexpr const char *kSystemInfoXml = R"(<node>
   <interface name="com.kavri.SystemInfo">
     <method name="GetConfigValue">
       <arg name="key" type="s" direction="in"/>
@@ -27,14 +27,14 @@ GVariant *byte_array_reply(const std::vector<std::uint8_t> &bytes) {
 
 FakeSystemInfo::FakeSystemInfo(std::string bus_address) : peer_(std::move(bus_address)) {
     peer_.export_interface(
-        object_path, system_info_xml,
+        kObjectPath, kSystemInfoXml,
         [this](const std::string &, GVariant *parameters, GDBusMethodInvocation *invocation) {
             answer(parameters, invocation);
         });
 }
 
 bool FakeSystemInfo::start() {
-    return peer_.connect() && peer_.own_name(bus_name);
+    return peer_.connect() && peer_.own_name(kBusName);
 }
 
 void FakeSystemInfo::stop() {
@@ -47,7 +47,7 @@ void FakeSystemInfo::answer(GVariant *parameters, GDBusMethodInvocation *invocat
     g_variant_get(parameters, "(&s)", &key);
     if (fails_) {
         return_requested_failure(invocation);
-    } else if (std::string(key) != region_key) {
+    } else if (std::string(key) != kRegionKey) {
         return_unknown_key(invocation, key);
     } else {
         g_dbus_method_invocation_return_value(invocation, byte_array_reply(region_bytes_));

@@ -14,10 +14,10 @@ namespace sim {
 // error while set to fail; any other key gets an error.
 class FakeSystemInfo {
   public:
-    static constexpr const char *bus_name = "com.kavri.SystemInfo";
-    static constexpr const char *object_path = "/com/kavri/SystemInfo";
-    static constexpr const char *interface = "com.kavri.SystemInfo";
-    static constexpr const char *region_key = "/certs/ccc/pp/kesa-raw";
+    static constexpr const char *kBusName = "com.kavri.SystemInfo";
+    static constexpr const char *kObjectPath = "/com/kavri/SystemInfo";
+    static constexpr const char *kInterface = "com.kavri.SystemInfo";
+    static constexpr const char *kRegionKey = "/certs/ccc/pp/kesa-raw";
 
     explicit FakeSystemInfo(std::string bus_address);
 

@@ -8,8 +8,8 @@
 namespace sim {
 namespace {
 
-constexpr auto tool_deadline = std::chrono::seconds(15);
-constexpr std::string_view unset_notice = "No value set for";
+constexpr auto kToolDeadline = std::chrono::seconds(15);
+constexpr std::string_view kUnsetNotice = "No value set for";
 
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
@@ -41,12 +41,12 @@ std::string GConfStore::run(const std::vector<std::string> &arguments) {
                                         .log_dir = logs_.path(),
                                         .log_name = {},
                                         .working_dir = {}},
-                                       tool_deadline);
+                                       kToolDeadline);
     if (output.status != 0) {
         throw std::runtime_error("gconftool-2" + joined(arguments) + " failed with status " +
                                  std::to_string(output.status) + ": " + output.err);
     }
-    if (output.out.empty() && !output.err.empty() && !output.err.starts_with(unset_notice)) {
+    if (output.out.empty() && !output.err.empty() && !output.err.starts_with(kUnsetNotice)) {
         throw std::runtime_error("gconftool-2" + joined(arguments) + " complained: " + output.err);
     }
     return output.out;

@@ -16,8 +16,8 @@ namespace sim {
 // a tool that fails or does not end throws std::runtime_error with its standard error.
 class GConfStore {
   public:
-    static constexpr const char *frequency_key = "/system/kesa/frequency";
-    static constexpr const char *enabled_key = "/system/kesa/enabled";
+    static constexpr const char *kFrequencyKey = "/system/kesa/frequency";
+    static constexpr const char *kEnabledKey = "/system/kesa/enabled";
 
     // `session_bus` must outlive the store.
     explicit GConfStore(PrivateBus &session_bus);

@@ -19,9 +19,9 @@ struct PrivateBus::Private {};
 
 namespace {
 
-constexpr auto start_deadline = std::chrono::seconds(10);
-constexpr const char *gconf_service_name = "org.gnome.GConf";
-constexpr const char *gconf_program = "gconfd-2";
+constexpr auto kStartDeadline = std::chrono::seconds(10);
+constexpr const char *kGconfServiceName = "org.gnome.GConf";
+constexpr const char *kGconfProgram = "gconfd-2";
 
 void set_mode(const std::filesystem::path &path, mode_t mode) {
     if (chmod(path.c_str(), mode) != 0) {
@@ -80,7 +80,7 @@ void PrivateBus::start(const std::string &config, const Environment &environment
     });
     const bool printed = wait_until(
         [this] { return !first_line(daemon_->stdout_text()).empty() || !daemon_->running(); },
-        start_deadline);
+        kStartDeadline);
     address_ = first_line(daemon_->stdout_text());
     if (!printed || address_.empty()) {
         throw std::runtime_error("dbus-daemon printed no address" +
@@ -101,13 +101,13 @@ void PrivateBus::stop_gconf_daemon() {
         return;
     }
     try {
-        if (const auto pid = name_owner_pid(connection(), gconf_service_name)) {
-            end_activated_process(*pid, {gconf_program});
-            wait_until([this] { return !name_owner_pid(connection(), gconf_service_name); },
+        if (const auto pid = name_owner_pid(connection(), kGconfServiceName)) {
+            end_activated_process(*pid, {kGconfProgram});
+            wait_until([this] { return !name_owner_pid(connection(), kGconfServiceName); },
                        std::chrono::seconds(5));
         }
     } catch (const std::exception &failure) {
-        std::fprintf(stderr, "sim: cannot look for %s: %s\n", gconf_program, failure.what());
+        std::fprintf(stderr, "sim: cannot look for %s: %s\n", kGconfProgram, failure.what());
     }
 }
 
@@ -115,13 +115,13 @@ bool PrivateBus::start_gconf_daemon() {
     const CallReply reply = call_and_wait(connection(),
                                           {"org.freedesktop.DBus", "/org/freedesktop/DBus",
                                            "org.freedesktop.DBus", "StartServiceByName"},
-                                          g_variant_new("(su)", gconf_service_name, 0u),
+                                          g_variant_new("(su)", kGconfServiceName, 0u),
                                           G_VARIANT_TYPE("(u)"), std::chrono::seconds(20));
     if (!reply.ok()) {
-        std::fprintf(stderr, "sim: the bus did not start %s: %s\n", gconf_program,
+        std::fprintf(stderr, "sim: the bus did not start %s: %s\n", kGconfProgram,
                      reply.error.c_str());
     }
-    return reply.ok() && name_owner_pid(connection(), gconf_service_name).has_value();
+    return reply.ok() && name_owner_pid(connection(), kGconfServiceName).has_value();
 }
 
 PrivateBus::~PrivateBus() {

@@ -21,7 +21,7 @@ class PrivateBus {
   public:
     // Names on which the simulation's policy lets root own and receive calls: the platform
     // services the fakes stand in for, and "com.kavri.Test" for tests.
-    static constexpr const char *platform_names[] = {"org.freedesktop.Hal", "com.kavri.vorn",
+    static constexpr const char *kPlatformNames[] = {"org.freedesktop.Hal", "com.kavri.vorn",
                                                      "com.kavri.gale",      "com.kavri.SystemInfo",
                                                      "org.freedesktop.ohm", "com.kavri.Test"};
 
@@ -30,7 +30,7 @@ class PrivateBus {
     // everyone may talk to the bus daemon. Its socket lies in a folder of mode 0755 and is made
     // mode 0777, so processes of other users (e.g. nobody) can connect. The policy files
     // ("*.conf") in `policy_dir` are included, then the simulation's platform policy (see
-    // platform_names), then `extra_config_xml`, inserted verbatim inside <busconfig>.
+    // kPlatformNames), then `extra_config_xml`, inserted verbatim inside <busconfig>.
     static std::unique_ptr<PrivateBus> system(const std::filesystem::path &policy_dir,
                                               const std::string &extra_config_xml = {});
 

@@ -17,11 +17,11 @@
 namespace sim {
 namespace {
 
-constexpr auto start_deadline = std::chrono::seconds(15);
-constexpr auto tool_deadline = std::chrono::seconds(10);
+constexpr auto kStartDeadline = std::chrono::seconds(15);
+constexpr auto kToolDeadline = std::chrono::seconds(10);
 
 std::string server_config(const std::filesystem::path &socket) {
-    return std::string("load-module module-null-sink sink_name=") + PulseServer::sink_name +
+    return std::string("load-module module-null-sink sink_name=") + PulseServer::kSinkName +
            "\nload-module module-native-protocol-unix socket=" + socket.string() +
            " auth-anonymous=1\n";
 }
@@ -113,7 +113,7 @@ void PulseServer::start() {
         .working_dir = folder_.path(),
     });
     const bool up =
-        wait_until([this] { return !server_->running() || accepts_connections(); }, start_deadline);
+        wait_until([this] { return !server_->running() || accepts_connections(); }, kStartDeadline);
     if (!up || !server_->running()) {
         const std::string reason = up ? "ended" : "did not accept connections in time";
         const std::string log = server_->stderr_text();
@@ -150,7 +150,7 @@ void PulseServer::start_playing() {
         return;
     }
     player_ = std::make_unique<Process>(ProcessSpec{
-        .argv = {"pacat", "--playback", std::string("--device=") + sink_name,
+        .argv = {"pacat", "--playback", std::string("--device=") + kSinkName,
                  "--client-name=kesa-sim-player", "/dev/zero"},
         .environment = client_environment(),
         .log_dir = folder_.path(),
@@ -171,7 +171,7 @@ std::string PulseServer::pactl(const std::vector<std::string> &arguments) {
                                         .log_dir = folder_.path(),
                                         .log_name = "pactl",
                                         .working_dir = {}},
-                                       tool_deadline);
+                                       kToolDeadline);
     if (output.status != 0) {
         throw std::runtime_error("pactl " + arguments.front() + " failed with status " +
                                  std::to_string(output.status) + ": " + output.err);
@@ -185,9 +185,9 @@ void PulseServer::add_sink(const std::string &name) {
 
 std::string PulseServer::sink_state() {
     const std::string listing = pactl({"list", "short", "sinks"});
-    const std::string state = state_of_sink(listing, sink_name);
+    const std::string state = state_of_sink(listing, kSinkName);
     if (state.empty()) {
-        throw std::runtime_error(std::string("the server lists no sink ") + sink_name + ":\n" +
+        throw std::runtime_error(std::string("the server lists no sink ") + kSinkName + ":\n" +
                                  listing);
     }
     return state;

@@ -20,7 +20,7 @@ namespace sim {
 // server's or tool's standard error.
 class PulseServer {
   public:
-    static constexpr const char *sink_name = "sink.hw0";
+    static constexpr const char *kSinkName = "sink.hw0";
 
     // Prepares the folder; the server is not started yet.
     PulseServer();

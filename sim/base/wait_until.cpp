@@ -9,7 +9,7 @@ namespace {
 
 // Longest time one round may block before the predicate is looked at again: conditions
 // that no main-context source announces (a child exiting, a file filling) are seen this late.
-constexpr std::chrono::milliseconds round_limit{10};
+constexpr std::chrono::milliseconds kRoundLimit{10};
 
 gboolean mark_woken(gpointer) {
     return G_SOURCE_REMOVE;
@@ -35,7 +35,7 @@ bool wait_until(const std::function<bool()> &predicate, std::chrono::millisecond
             return false;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
-        run_one_round(std::clamp(left, std::chrono::milliseconds{1}, round_limit));
+        run_one_round(std::clamp(left, std::chrono::milliseconds{1}, kRoundLimit));
     }
     return true;
 }

@@ -11,8 +11,8 @@ namespace shell {
 
 namespace {
 
-constexpr const char *catalog_language = "en";
-constexpr const char *translating_locale = "C.UTF-8";
+constexpr const char *kCatalogLanguage = "en";
+constexpr const char *kTranslatingLocale = "C.UTF-8";
 
 /* gettext answers every message untranslated in the C locale. */
 bool ensure_translating_locale() {
@@ -20,9 +20,9 @@ bool ensure_translating_locale() {
     const std::string_view current = messages != nullptr ? messages : "C";
     if (current != "C" && current != "POSIX")
         return true;
-    if (std::setlocale(LC_ALL, translating_locale) != nullptr)
+    if (std::setlocale(LC_ALL, kTranslatingLocale) != nullptr)
         return true;
-    g_printerr("shell: locale %s is not available: texts stay untranslated\n", translating_locale);
+    g_printerr("shell: locale %s is not available: texts stay untranslated\n", kTranslatingLocale);
     return false;
 }
 
@@ -30,12 +30,12 @@ bool ensure_translating_locale() {
 void add_catalog_language() {
     const char *languages = g_getenv("LANGUAGE");
     if (languages == nullptr || *languages == '\0') {
-        g_setenv("LANGUAGE", catalog_language, TRUE);
+        g_setenv("LANGUAGE", kCatalogLanguage, TRUE);
         return;
     }
     const std::string list = std::string(":") + languages + ":";
-    if (list.find(std::string(":") + catalog_language + ":") == std::string::npos)
-        g_setenv("LANGUAGE", (std::string(languages) + ":" + catalog_language).c_str(), TRUE);
+    if (list.find(std::string(":") + kCatalogLanguage + ":") == std::string::npos)
+        g_setenv("LANGUAGE", (std::string(languages) + ":" + kCatalogLanguage).c_str(), TRUE);
 }
 
 } // namespace

@@ -15,13 +15,13 @@ namespace shell {
 
 namespace {
 
-constexpr int window_width = 480;
-constexpr int window_height = 360;
-constexpr int status_area_height = 36;
-constexpr int spacing = 8;
-constexpr GdkColor status_area_colour = {0, 0x2000, 0x2000, 0x2400};
-constexpr GdkColor banner_colour = {0, 0xfe00, 0xf100, 0xb800};
-constexpr GdkColor menu_colour = {0, 0xf400, 0xf400, 0xf600};
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 360;
+constexpr int kStatusAreaHeight = 36;
+constexpr int kSpacing = 8;
+constexpr GdkColor kStatusAreaColour = {0, 0x2000, 0x2000, 0x2400};
+constexpr GdkColor kBannerColour = {0, 0xfe00, 0xf100, 0xb800};
+constexpr GdkColor kMenuColour = {0, 0xf400, 0xf400, 0xf600};
 
 /* Plug-in modules by path. GObject never releases a type module that registered types, so
  * modules stay loaded for the whole process and a second host reuses them. */
@@ -86,21 +86,21 @@ StatusMenuHost::~StatusMenuHost() {
 void StatusMenuHost::build_window() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "Status menu");
-    gtk_window_set_default_size(GTK_WINDOW(window_), window_width, window_height);
+    gtk_window_set_default_size(GTK_WINDOW(window_), kWindowWidth, kWindowHeight);
 
-    status_area_ = gtk_hbox_new(FALSE, spacing);
-    gtk_container_set_border_width(GTK_CONTAINER(status_area_), spacing / 2);
-    gtk_widget_set_size_request(status_area_, -1, status_area_height);
-    banner_area_ = gtk_vbox_new(FALSE, spacing / 2);
-    gtk_container_set_border_width(GTK_CONTAINER(banner_area_), spacing);
-    menu_ = gtk_vbox_new(FALSE, spacing);
-    gtk_container_set_border_width(GTK_CONTAINER(menu_), spacing);
+    status_area_ = gtk_hbox_new(FALSE, kSpacing);
+    gtk_container_set_border_width(GTK_CONTAINER(status_area_), kSpacing / 2);
+    gtk_widget_set_size_request(status_area_, -1, kStatusAreaHeight);
+    banner_area_ = gtk_vbox_new(FALSE, kSpacing / 2);
+    gtk_container_set_border_width(GTK_CONTAINER(banner_area_), kSpacing);
+    menu_ = gtk_vbox_new(FALSE, kSpacing);
+    gtk_container_set_border_width(GTK_CONTAINER(menu_), kSpacing);
 
     GtkWidget *layout = gtk_vbox_new(FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(layout), coloured_box(status_area_, status_area_colour), FALSE,
-                       FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(layout), coloured_box(banner_area_, banner_colour), FALSE, FALSE, 0);
-    GtkWidget *menu_box = coloured_box(menu_, menu_colour);
+    gtk_box_pack_start(GTK_BOX(layout), coloured_box(status_area_, kStatusAreaColour), FALSE, FALSE,
+                       0);
+    gtk_box_pack_start(GTK_BOX(layout), coloured_box(banner_area_, kBannerColour), FALSE, FALSE, 0);
+    GtkWidget *menu_box = coloured_box(menu_, kMenuColour);
     /* The menu's background is the largest window of the layout: once it has been exposed, the
      * window is on screen. */
     g_signal_connect(menu_box, "expose-event", G_CALLBACK(on_expose), this);
@@ -210,7 +210,7 @@ void StatusMenuHost::present_banner(const char *text) {
     gtk_widget_show(label);
     gtk_widget_show(gtk_widget_get_parent(banner_area_));
     auto banner = std::make_unique<Banner>(Banner{this, label, 0});
-    banner->timeout = g_timeout_add(banner_duration.count(), on_banner_timeout, banner.get());
+    banner->timeout = g_timeout_add(kBannerDuration.count(), on_banner_timeout, banner.get());
     banners_.push_back(std::move(banner));
     notify_change();
 }

@@ -21,7 +21,7 @@ namespace shell {
 class StatusMenuHost {
   public:
     // How long a banner stays on screen.
-    static constexpr std::chrono::milliseconds banner_duration{4000};
+    static constexpr std::chrono::milliseconds kBannerDuration{4000};
 
     // Builds the window (not yet shown) and adds the simulator's icons to the icon theme.
     StatusMenuHost();

@@ -84,7 +84,7 @@ class QuitRequest {
 
 sim::HandsetOptions handset_options(const SessionOptions &options) {
     sim::HandsetOptions handset;
-    handset.gconf_ints[sim::GConfStore::frequency_key] = kStoredFrequency;
+    handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     handset.activatable = true;
     if (options.speedup > 1) {
         handset.time_speedup = "+0 x" + std::to_string(options.speedup);
@@ -414,8 +414,8 @@ class InteractiveSession {
             quit_.request();
             return;
         }
-        const std::optional<int> stored = handset_.gconf().get_int(sim::GConfStore::frequency_key);
-        const std::optional<bool> enabled = handset_.gconf().get_bool(sim::GConfStore::enabled_key);
+        const std::optional<int> stored = handset_.gconf().get_int(sim::GConfStore::kFrequencyKey);
+        const std::optional<bool> enabled = handset_.gconf().get_bool(sim::GConfStore::kEnabledKey);
         say("  stored in GConf: frequency " + (stored ? std::to_string(*stored) : "(none)") +
             ", enabled " + (enabled ? (*enabled ? "true" : "false") : "(none)") +
             "; the daemon starts switched off and tuned to the stored frequency");

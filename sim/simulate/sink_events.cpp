@@ -53,7 +53,7 @@ SinkEvents::~SinkEvents() {
 
 void SinkEvents::ask_for_sink() {
     asked_.push_back(events_);
-    unref_operation(pa_context_get_sink_info_by_name(context_.get(), sim::PulseServer::sink_name,
+    unref_operation(pa_context_get_sink_info_by_name(context_.get(), sim::PulseServer::kSinkName,
                                                      on_sink, this));
 }
 

@@ -105,7 +105,7 @@ const RaisedCase kRaisedRows[] = {
      "Device is in offline mode"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Conditions, RaisedConditions, ::testing::ValuesIn(kRaisedRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Conditions, RaisedConditions, ::testing::ValuesIn(kRaisedRows), kRowName);
 
 TEST_F(Conditions, RaisedWhileOffOnlyRecordsTheFlag) {
     start();
@@ -156,7 +156,7 @@ const ClearedCase kClearedRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Conditions, ClearedConditions, ::testing::ValuesIn(kClearedRows),
-                         row_name);
+                         kRowName);
 
 TEST_F(Conditions, ResumeWaitsForTheOtherConditions) {
     start();
@@ -234,7 +234,7 @@ const ChargerCase kChargerRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Conditions, ChargerCalibrations, ::testing::ValuesIn(kChargerRows),
-                         row_name);
+                         kRowName);
 
 TEST_F(Conditions, StartUpReadingsOnlySetFlags) {
     HandsetOptions options;
@@ -288,7 +288,7 @@ const UsbSupplyCase kUsbSupplyRows[] = {
     {"vbus_missing", std::nullopt, "150"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Conditions, UsbSupplies, ::testing::ValuesIn(kUsbSupplyRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Conditions, UsbSupplies, ::testing::ValuesIn(kUsbSupplyRows), kRowName);
 
 TEST_F(Conditions, ModeControlMissingLeavesUsbAndChargerUnwatched) {
     HandsetOptions options;

@@ -73,7 +73,7 @@ const RegionCase kRegionRows[] = {
     {"empty_region", std::vector<std::uint8_t>{}, false, "n/a", 100, 0, 0, 0, "", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(DeviceStartup, Regions, ::testing::ValuesIn(kRegionRows), row_name);
+INSTANTIATE_TEST_SUITE_P(DeviceStartup, Regions, ::testing::ValuesIn(kRegionRows), kRowName);
 
 struct StoredFrequencyCase {
     std::uint8_t region;
@@ -188,6 +188,6 @@ const DeviceFailureCase kDeviceFailureRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(DeviceStartup, DeviceFailures, ::testing::ValuesIn(kDeviceFailureRows),
-                         row_name);
+                         kRowName);
 
 } // namespace

@@ -57,7 +57,7 @@ inline sim::BusEvent info(const char *on) {
 }
 
 // Names each test of a parameterised table after its row's `name` (letters, digits and '_').
-inline constexpr auto row_name = [](const auto &row) { return std::string(row.param.name); };
+inline constexpr auto kRowName = [](const auto &row) { return std::string(row.param.name); };
 
 // Events as readable lines, so that a mismatch shows the whole sequence.
 inline std::vector<std::string> described(const std::vector<sim::BusEvent> &events) {

@@ -216,7 +216,7 @@ void expect_alive_and_consistent(sim::Handset &handset) {
     EXPECT_GE(*frequency, *low);
     EXPECT_LE(*frequency, *high);
     EXPECT_EQ((*frequency - *low) % *step, 0u) << *frequency << " is off the grid";
-    EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::frequency_key),
+    EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::kFrequencyKey),
               static_cast<int>(*frequency));
     std::optional<std::string> station = get_string(handset, "rds_ps");
     std::optional<std::string> text = get_string(handset, "rds_text");
@@ -231,7 +231,7 @@ TEST(Fuzz, EveryCallIsAnsweredAndTheDaemonStaysConsistent) {
     SCOPED_TRACE("replay with KESA_FUZZ_SEED=" + std::to_string(settings.seed) +
                  " KESA_FUZZ_CALLS=" + std::to_string(settings.calls));
     sim::HandsetOptions options;
-    options.gconf_ints[sim::GConfStore::frequency_key] = 88100;
+    options.gconf_ints[sim::GConfStore::kFrequencyKey] = 88100;
     sim::Handset handset(options);
     ASSERT_SERVING(handset);
     Fuzzer fuzzer(handset, settings);

@@ -143,7 +143,7 @@ const MixerFailureCase kMixerFailureRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OnAir, MixerSetUpFailures, ::testing::ValuesIn(kMixerFailureRows),
-                         row_name);
+                         kRowName);
 
 TEST(OnAir, AudioServerAppearingLaterIsFollowed) {
     HandsetOptions options;

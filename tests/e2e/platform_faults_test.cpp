@@ -24,15 +24,15 @@ struct Service {
 };
 
 const Service kServices[] = {
-    {"Hal", sim::FakeHal::bus_name, [](Handset &h) { h.hal().stop(); },
+    {"Hal", sim::FakeHal::kBusName, [](Handset &h) { h.hal().stop(); },
      [](Handset &h) { return h.hal().start(); }},
-    {"ModeControl", sim::FakeModeControl::bus_name, [](Handset &h) { h.mode_control().stop(); },
+    {"ModeControl", sim::FakeModeControl::kBusName, [](Handset &h) { h.mode_control().stop(); },
      [](Handset &h) { return h.mode_control().start(); }},
-    {"Battery", sim::FakeBattery::bus_name, [](Handset &h) { h.battery().stop(); },
+    {"Battery", sim::FakeBattery::kBusName, [](Handset &h) { h.battery().stop(); },
      [](Handset &h) { return h.battery().start(); }},
-    {"SystemInfo", sim::FakeSystemInfo::bus_name, [](Handset &h) { h.system_info().stop(); },
+    {"SystemInfo", sim::FakeSystemInfo::kBusName, [](Handset &h) { h.system_info().stop(); },
      [](Handset &h) { return h.system_info().start(); }},
-    {"PolicyDaemon", sim::FakePolicyDaemon::bus_name, [](Handset &h) { h.policy().stop(); },
+    {"PolicyDaemon", sim::FakePolicyDaemon::kBusName, [](Handset &h) { h.policy().stop(); },
      [](Handset &h) { return h.policy().start() && h.policy().take_name(); }},
     {"PulseAudio", nullptr, [](Handset &h) { h.audio().kill(); },
      [](Handset &h) {
@@ -95,9 +95,9 @@ class PlatformFaults : public ::testing::TestWithParam<Service> {
         EXPECT_EQ(get_string(handset, "state"), "enabled");
         EXPECT_EQ(get_uint(handset, "frequency"), 95500u);
         EXPECT_EQ(get_string(handset, "rds_ps"), "Fault");
-        EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::frequency_key), 95500);
+        EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::kFrequencyKey), 95500);
         EXPECT_EQ(set_uint(handset, "frequency", 100000), "ok");
-        EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::frequency_key), 100000);
+        EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::kFrequencyKey), 100000);
         EXPECT_EQ(handset.radio().last_frequency(), 1600u) << "100 MHz reached the tuner";
     }
 

@@ -103,7 +103,7 @@ const ErrorReplyCase kErrorReplyRows[] = {
      "Invalid RDS text"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Properties, ErrorReplies, ::testing::ValuesIn(kErrorReplyRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Properties, ErrorReplies, ::testing::ValuesIn(kErrorReplyRows), kRowName);
 
 TEST(Properties, ErrorCodesTravelInTheErrorName) {
     Handset handset;
@@ -195,7 +195,7 @@ const FrequencyGridCase kFrequencyGridRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Properties, FrequencyGrids, ::testing::ValuesIn(kFrequencyGridRows),
-                         row_name);
+                         kRowName);
 
 struct RdsTextCase {
     const char *name;
@@ -233,7 +233,7 @@ const RdsTextCase kRdsTextRows[] = {
     {"station_name_too_long", "rds_ps", "0123456789", "rds_ps_name", "01234567\0"s, "0123456789"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Properties, RdsTexts, ::testing::ValuesIn(kRdsTextRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Properties, RdsTexts, ::testing::ValuesIn(kRdsTextRows), kRowName);
 
 struct TunerUnitCase {
     const char *name;
@@ -266,7 +266,7 @@ const TunerUnitCase kTunerUnitRows[] = {
     {"low_tuner_khz_88100", sim::kVideoTunerLow, 88100, 1409600},
 };
 
-INSTANTIATE_TEST_SUITE_P(Properties, TunerUnits, ::testing::ValuesIn(kTunerUnitRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Properties, TunerUnits, ::testing::ValuesIn(kTunerUnitRows), kRowName);
 
 struct CalibrationCase {
     const char *name;
@@ -296,7 +296,7 @@ const CalibrationCase kCalibrationRows[] = {{"calibrated_0", 0, "120\0"s},
                                             {"calibrated_130", 130, "130\0"s},
                                             {"calibrated_150", 150, "150\0"s}};
 
-INSTANTIATE_TEST_SUITE_P(Properties, Calibrations, ::testing::ValuesIn(kCalibrationRows), row_name);
+INSTANTIATE_TEST_SUITE_P(Properties, Calibrations, ::testing::ValuesIn(kCalibrationRows), kRowName);
 
 TEST(Properties, OddValuesNeverEndTheDaemon) {
     Handset handset;

@@ -89,7 +89,7 @@ const DetachCase kDetachRows[] = {{"dash_v", {"-v"}, false},
                                   {"dash_x_then_dash_d", {"-x", "-d"}, false},
                                   {"dash_d", {"-d"}, true}};
 
-INSTANTIATE_TEST_SUITE_P(Startup, DetachArguments, ::testing::ValuesIn(kDetachRows), e2e::row_name);
+INSTANTIATE_TEST_SUITE_P(Startup, DetachArguments, ::testing::ValuesIn(kDetachRows), e2e::kRowName);
 
 TEST(Startup, LeftAloneTheDaemonEndsItselfAfterAMinute) {
     HandsetOptions options;
@@ -157,6 +157,6 @@ const SessionBusCase kSessionBusRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Startup, SessionBusSources, ::testing::ValuesIn(kSessionBusRows),
-                         e2e::row_name);
+                         e2e::kRowName);
 
 } // namespace

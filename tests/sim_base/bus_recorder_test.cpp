@@ -17,10 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = BusEvent::Kind;
 
-constexpr const char *test_service = "com.kavri.Test";
-constexpr const char *test_error = "com.kavri.Test.Error";
+constexpr const char *kTestService = "com.kavri.Test";
+constexpr const char *kTestError = "com.kavri.Test.Error";
 
-constexpr const char *properties_xml = R"(<node>
+constexpr const char *kPropertiesXml = R"(<node>
   <interface name="org.freedesktop.DBus.Properties">
     <method name="Get">
       <arg type="s" direction="in"/><arg type="s" direction="in"/>
@@ -41,7 +41,7 @@ class AnnouncingService {
   public:
     explicit AnnouncingService(const std::string &address) : peer(address) {
         peer.export_interface(
-            KESA_OBJECT_PATH, properties_xml,
+            KESA_OBJECT_PATH, kPropertiesXml,
             [this](const std::string &method, GVariant *parameters,
                    GDBusMethodInvocation *invocation) { answer(method, parameters, invocation); });
     }
@@ -63,7 +63,7 @@ class AnnouncingService {
         }
         g_variant_get_child(parameters, 1, "&s", &property);
         if (std::string(property) != "state") {
-            g_dbus_method_invocation_return_dbus_error(invocation, test_error,
+            g_dbus_method_invocation_return_dbus_error(invocation, kTestError,
                                                        "Property does not exist");
         } else if (method == "Get") {
             g_dbus_method_invocation_return_value(
@@ -78,7 +78,7 @@ class AnnouncingService {
         const kesa::VariantOwner inner(g_variant_get_variant(value.get()));
         if (!g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING) ||
             std::string(g_variant_get_string(inner.get(), nullptr)) != "enabled") {
-            g_dbus_method_invocation_return_dbus_error(invocation, test_error, "Unknown state");
+            g_dbus_method_invocation_return_dbus_error(invocation, kTestError, "Unknown state");
             return;
         }
         g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -93,13 +93,13 @@ class Recorder : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(service.peer.connect());
-        ASSERT_TRUE(service.peer.own_name(test_service));
+        ASSERT_TRUE(service.peer.own_name(kTestService));
     }
 
     TempDir policies;
     std::unique_ptr<PrivateBus> bus = PrivateBus::system(policies.path());
     AnnouncingService service{bus->address()};
-    BusRecorder recorder{bus->address(), test_service};
+    BusRecorder recorder{bus->address(), kTestService};
 };
 
 TEST_F(Recorder, RecordsReplyThenSignalsOfTheServiceOnly) {
@@ -138,7 +138,7 @@ TEST_F(Recorder, CallsThePropertyInterface) {
     const CallReply missing = recorder.get("frequency_min");
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.error, "Property does not exist");
-    EXPECT_EQ(missing.error_name, test_error);
+    EXPECT_EQ(missing.error_name, kTestError);
 
     EXPECT_TRUE(recorder.set("state", g_variant_new_string("enabled")).ok());
     EXPECT_EQ(recorder.set("state", g_variant_new_uint32(1)).error, "Unknown state");

@@ -81,40 +81,40 @@ TEST_F(FakeServices, HalAnswersPerDeviceAndSendsConditions) {
     FakeHal hal(bus->address());
     ASSERT_TRUE(hal.start());
     const auto query = [&](const char *path, const char *property) {
-        return printed(call(FakeHal::bus_name, path, FakeHal::interface, "GetPropertyString",
+        return printed(call(FakeHal::kBusName, path, FakeHal::kInterface, "GetPropertyString",
                             g_variant_new("(s)", property)));
     };
 
-    EXPECT_EQ(query(FakeHal::jack_path, "input.jack.type"), "(@as [],)");
+    EXPECT_EQ(query(FakeHal::kJackPath, "input.jack.type"), "(@as [],)");
     hal.set_jack_types({"headphone", "line-out"});
-    EXPECT_EQ(query(FakeHal::jack_path, "input.jack.type"), "(['headphone', 'line-out'],)");
-    EXPECT_EQ(query(FakeHal::usb_path, "usb_device.mode"), "('b_idle',)");
+    EXPECT_EQ(query(FakeHal::kJackPath, "input.jack.type"), "(['headphone', 'line-out'],)");
+    EXPECT_EQ(query(FakeHal::kUsbPath, "usb_device.mode"), "('b_idle',)");
     hal.set_usb_mode("host");
-    EXPECT_EQ(query(FakeHal::usb_path, "usb_device.mode"), "('host',)");
-    EXPECT_EQ(query(FakeHal::usb_path, "input.jack.type"),
+    EXPECT_EQ(query(FakeHal::kUsbPath, "usb_device.mode"), "('host',)");
+    EXPECT_EQ(query(FakeHal::kUsbPath, "input.jack.type"),
               "error org.freedesktop.DBus.Error.InvalidArgs");
     hal.set_jack_fails(true);
-    EXPECT_EQ(query(FakeHal::jack_path, "input.jack.type"),
+    EXPECT_EQ(query(FakeHal::kJackPath, "input.jack.type"),
               "error org.freedesktop.DBus.Error.Failed");
-    EXPECT_EQ(query(FakeHal::usb_path, "usb_device.mode"), "('host',)");
+    EXPECT_EQ(query(FakeHal::kUsbPath, "usb_device.mode"), "('host',)");
     EXPECT_EQ(hal.jack_queries(), 3);
     EXPECT_EQ(hal.usb_queries(), 4);
 
-    SignalLog signals(client(), FakeHal::bus_name);
+    SignalLog signals(client(), FakeHal::kBusName);
     ASSERT_TRUE(hal.emit_jack_condition("ButtonPressed", "connection"));
     ASSERT_TRUE(hal.emit_usb_condition("Changed", "mode"));
     ASSERT_TRUE(signals.wait_for(2));
     EXPECT_EQ(
         signals.entries,
-        (Strings{std::string(FakeHal::jack_path) + " Condition('ButtonPressed', 'connection')",
-                 std::string(FakeHal::usb_path) + " Condition('Changed', 'mode')"}));
+        (Strings{std::string(FakeHal::kJackPath) + " Condition('ButtonPressed', 'connection')",
+                 std::string(FakeHal::kUsbPath) + " Condition('Changed', 'mode')"}));
 }
 
 TEST_F(FakeServices, ModeControlAnswersRecordsAndSignals) {
     FakeModeControl vorn(bus->address());
     const auto ask = [&] {
-        return printed(call(FakeModeControl::bus_name, FakeModeControl::request_path,
-                            FakeModeControl::request_interface, "get_device_mode",
+        return printed(call(FakeModeControl::kBusName, FakeModeControl::kRequestPath,
+                            FakeModeControl::kRequestInterface, "get_device_mode",
                             g_variant_new("(s)", "query")));
     };
     EXPECT_EQ(ask(), "error org.freedesktop.DBus.Error.ServiceUnknown");
@@ -128,7 +128,7 @@ TEST_F(FakeServices, ModeControlAnswersRecordsAndSignals) {
     EXPECT_EQ(ask(), "error org.freedesktop.DBus.Error.Failed");
     EXPECT_EQ(vorn.mode_queries(), 3);
 
-    SignalLog signals(client(), FakeModeControl::bus_name);
+    SignalLog signals(client(), FakeModeControl::kBusName);
     ASSERT_TRUE(vorn.emit_device_mode("flight"));
     ASSERT_TRUE(vorn.emit_call_state("active", "normal"));
     ASSERT_TRUE(signals.wait_for(2));
@@ -143,7 +143,7 @@ TEST_F(FakeServices, ModeControlAnswersRecordsAndSignals) {
 TEST_F(FakeServices, BatterySendsChargerSignals) {
     FakeBattery gale(bus->address());
     ASSERT_TRUE(gale.start());
-    SignalLog signals(client(), FakeBattery::bus_name);
+    SignalLog signals(client(), FakeBattery::kBusName);
     ASSERT_TRUE(gale.emit_charger_connected());
     ASSERT_TRUE(gale.emit_charger_disconnected());
     ASSERT_TRUE(signals.wait_for(2));
@@ -155,17 +155,17 @@ TEST_F(FakeServices, SystemInfoAnswersTheRegionBytes) {
     FakeSystemInfo info(bus->address());
     ASSERT_TRUE(info.start());
     const auto ask = [&](const char *key) {
-        return printed(call(FakeSystemInfo::bus_name, FakeSystemInfo::object_path,
-                            FakeSystemInfo::interface, "GetConfigValue",
+        return printed(call(FakeSystemInfo::kBusName, FakeSystemInfo::kObjectPath,
+                            FakeSystemInfo::kInterface, "GetConfigValue",
                             g_variant_new("(s)", key)));
     };
 
-    EXPECT_EQ(ask(FakeSystemInfo::region_key), "(@ay [],)");
+    EXPECT_EQ(ask(FakeSystemInfo::kRegionKey), "(@ay [],)");
     info.set_region_bytes({2});
-    EXPECT_EQ(ask(FakeSystemInfo::region_key), "([byte 0x02],)");
+    EXPECT_EQ(ask(FakeSystemInfo::kRegionKey), "([byte 0x02],)");
     EXPECT_EQ(ask("/certs/other"), "error org.freedesktop.DBus.Error.InvalidArgs");
     info.set_fails(true);
-    EXPECT_EQ(ask(FakeSystemInfo::region_key), "error org.freedesktop.DBus.Error.Failed");
+    EXPECT_EQ(ask(FakeSystemInfo::kRegionKey), "error org.freedesktop.DBus.Error.Failed");
     EXPECT_EQ(info.queries(), 4);
 }
 

@@ -13,8 +13,8 @@
 namespace sim {
 namespace {
 
-constexpr const char *frequency = GConfStore::frequency_key;
-constexpr const char *enabled = GConfStore::enabled_key;
+constexpr const char *kFrequency = GConfStore::kFrequencyKey;
+constexpr const char *kEnabled = GConfStore::kEnabledKey;
 
 // The "State:" line of /proc/PID/status; empty once the process is gone.
 std::string process_state(pid_t pid) {
@@ -31,16 +31,16 @@ TEST(GConfStore, ValuesRoundTripThroughThePrivateGconfd) {
     auto bus = PrivateBus::session(home.path());
     GConfStore store(*bus);
 
-    EXPECT_EQ(store.get_int(frequency), std::nullopt);
-    store.set_int(frequency, 99000);
-    store.set_bool(enabled, true);
-    EXPECT_EQ(store.get_int(frequency), 99000);
-    EXPECT_EQ(store.get_bool(enabled), true);
-    store.set_bool(enabled, false);
-    EXPECT_EQ(store.get_bool(enabled), false);
-    EXPECT_THROW(store.get_int(enabled), std::runtime_error);
-    store.unset(frequency);
-    EXPECT_EQ(store.get_int(frequency), std::nullopt);
+    EXPECT_EQ(store.get_int(kFrequency), std::nullopt);
+    store.set_int(kFrequency, 99000);
+    store.set_bool(kEnabled, true);
+    EXPECT_EQ(store.get_int(kFrequency), 99000);
+    EXPECT_EQ(store.get_bool(kEnabled), true);
+    store.set_bool(kEnabled, false);
+    EXPECT_EQ(store.get_bool(kEnabled), false);
+    EXPECT_THROW(store.get_int(kEnabled), std::runtime_error);
+    store.unset(kFrequency);
+    EXPECT_EQ(store.get_int(kFrequency), std::nullopt);
 
     const auto gconfd = name_owner_pid(bus->connection(), "org.gnome.GConf");
     ASSERT_TRUE(gconfd.has_value());
@@ -61,9 +61,9 @@ TEST(GConfStore, EachSessionKeepsItsOwnValues) {
     GConfStore first(*first_bus);
     GConfStore second(*second_bus);
 
-    first.set_int(frequency, 107900);
-    EXPECT_EQ(second.get_int(frequency), std::nullopt);
-    EXPECT_EQ(first.get_int(frequency), 107900);
+    first.set_int(kFrequency, 107900);
+    EXPECT_EQ(second.get_int(kFrequency), std::nullopt);
+    EXPECT_EQ(first.get_int(kFrequency), 107900);
 }
 
 TEST(GConfStore, ToolFailureCarriesItsMessage) {

@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *daemon_name = "com.kavri.KESa";
+constexpr const char *kDaemonName = "com.kavri.KESa";
 
 // Asks the bus for `name` on a connection of its own; answers the bus's error name, or
 // "granted".
@@ -37,9 +37,9 @@ std::string try_to_own(const PrivateBus &bus, const std::string &name) {
 TEST(SystemBus, OwningTheDaemonsNameNeedsAPolicyFile) {
     const TempDir empty_policies;
     const auto bus = PrivateBus::system(empty_policies.path());
-    EXPECT_EQ(try_to_own(*bus, daemon_name), "org.freedesktop.DBus.Error.AccessDenied");
+    EXPECT_EQ(try_to_own(*bus, kDaemonName), "org.freedesktop.DBus.Error.AccessDenied");
     EXPECT_EQ(try_to_own(*bus, "com.kavri.Unlisted"), "org.freedesktop.DBus.Error.AccessDenied");
-    for (const char *platform_name : PrivateBus::platform_names) {
+    for (const char *platform_name : PrivateBus::kPlatformNames) {
         EXPECT_EQ(try_to_own(*bus, platform_name), "granted") << platform_name;
     }
 
@@ -51,7 +51,7 @@ TEST(SystemBus, OwningTheDaemonsNameNeedsAPolicyFile) {
                     "<busconfig><policy user=\"root\"><allow own=\"com.kavri.Unlisted\"/>"
                     "</policy></busconfig>\n");
     const auto bus_with_policy = PrivateBus::system(policies.path());
-    EXPECT_EQ(try_to_own(*bus_with_policy, daemon_name), "granted");
+    EXPECT_EQ(try_to_own(*bus_with_policy, kDaemonName), "granted");
     EXPECT_EQ(try_to_own(*bus_with_policy, "com.kavri.Unlisted"),
               "org.freedesktop.DBus.Error.AccessDenied");
 }

@@ -108,7 +108,7 @@ void StatusMenuTest::watch_shell_calls() {
 }
 
 bool StatusMenuTest::wait_for_shell_calls(const std::vector<std::string> &calls) {
-    return sim::wait_until([&] { return monitor_->calls() == calls; }, deadline);
+    return sim::wait_until([&] { return monitor_->calls() == calls; }, kDeadline);
 }
 
 void StatusMenuTest::switch_on_at(std::uint32_t kilohertz) {
@@ -132,7 +132,7 @@ void StatusMenuTest::start_shell() {
     ASSERT_EQ(host_->items().size(), 1u);
     keep_running_when_the_system_bus_goes();
     host_->show();
-    ASSERT_TRUE(host_->settle(deadline));
+    ASSERT_TRUE(host_->settle(kDeadline));
 }
 
 GtkWidget *StatusMenuTest::item() const {
@@ -148,14 +148,14 @@ ItemView StatusMenuTest::view() const {
 }
 
 bool StatusMenuTest::wait_for_view(const ItemView &expected) {
-    return sim::wait_until([&] { return view() == expected; }, deadline);
+    return sim::wait_until([&] { return view() == expected; }, kDeadline);
 }
 
 void StatusMenuTest::screenshot(const std::string &state) {
     const std::filesystem::path dir = KESA_ARTIFACT_DIR;
     std::filesystem::create_directories(dir);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    EXPECT_TRUE(host_->settle(deadline));
+    EXPECT_TRUE(host_->settle(kDeadline));
     EXPECT_TRUE(host_->save_screenshot((dir / (name + "-" + state + ".png")).string()));
 }
 

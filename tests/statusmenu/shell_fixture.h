@@ -37,7 +37,7 @@ std::ostream &operator<<(std::ostream &out, const ItemView &view);
 
 class StatusMenuTest : public ::testing::Test {
   protected:
-    static constexpr std::chrono::seconds deadline{20};
+    static constexpr std::chrono::seconds kDeadline{20};
 
     StatusMenuTest();
     ~StatusMenuTest() override;

@@ -21,16 +21,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *title = "FM transmitter";
-constexpr const char *off_text = "Off";
-constexpr const char *icon = "general_fm_transmitter";
-constexpr int status_icon_size = 18;
+constexpr const char *kTitle = "FM transmitter";
+constexpr const char *kOffText = "Off";
+constexpr const char *kIcon = "general_fm_transmitter";
+constexpr int kStatusIconSize = 18;
 
 ItemView showing(const std::string &value, bool status_icon) {
-    return {true, {title, value}, icon, status_icon ? status_icon_size : 0};
+    return {true, {kTitle, value}, kIcon, status_icon ? kStatusIconSize : 0};
 }
 
-constexpr const char *marker_call = "org.freedesktop.DBus.Peer.Ping";
+constexpr const char *kMarkerCall = "org.freedesktop.DBus.Peer.Ping";
 
 /* A call of the test through the shell's connection: once the monitor has seen it, it has seen
  * every call the item made before. */
@@ -56,9 +56,9 @@ TEST_F(StatusMenuTest, StoredOffShowsTheOffTextAndCallsNothingUntilTheFirstChang
     watch_shell_calls();
     ASSERT_NO_FATAL_FAILURE(start_shell());
 
-    EXPECT_EQ(view(), showing(off_text, false));
+    EXPECT_EQ(view(), showing(kOffText, false));
     send_marker_call();
-    ASSERT_TRUE(wait_for_shell_calls({marker_call})) << ::testing::PrintToString(shell_calls());
+    ASSERT_TRUE(wait_for_shell_calls({kMarkerCall})) << ::testing::PrintToString(shell_calls());
     screenshot("off-at-start");
 
     ASSERT_NO_FATAL_FAILURE(switch_on_at(107900));
@@ -80,7 +80,7 @@ TEST_F(StatusMenuTest, ShowsTheFrequencyWhileOnAndTheOffTextAfterwards) {
 
     std::vector<std::string> calls = shell_calls();
     set_property("state", g_variant_new_string("disabled"));
-    ASSERT_TRUE(wait_for_view(showing(off_text, false))) << view();
+    ASSERT_TRUE(wait_for_view(showing(kOffText, false))) << view();
     screenshot("off");
     /* The frequency is still read before the state turns the value into the off text. */
     calls.insert(calls.end(), {"Get frequency", "Get state"});
@@ -202,7 +202,7 @@ TEST_F(StatusMenuTest, HeadphonesWhileOnGiveOneBannerAndTheOffText) {
 
     handset().hal().set_jack_types({"headphone"});
     ASSERT_TRUE(handset().hal().emit_jack_condition("ButtonPressed", ""));
-    ASSERT_TRUE(wait_for_view(showing(off_text, false))) << view();
+    ASSERT_TRUE(wait_for_view(showing(kOffText, false))) << view();
     ASSERT_TRUE(sim::wait_until([] { return tarmen_banner_count() > 0; }, 20s));
     screenshot("headphones-banner");
 
