@@ -2,6 +2,7 @@
 
 #include <dbus/dbus-glib-lowlevel.h>
 
+#include <cstring>
 #include <memory>
 
 #include "report/report.h"
@@ -41,7 +42,71 @@ bool container_holds_int16_array(DBusMessageIter *iter) {
     return holds_int16_array(&inner);
 }
 
+struct PropertyMethod {
+    const char *member;
+    const char *signature;
+};
+
+constexpr PropertyMethod kPropertyMethods[] = {
+    {"Get", "ss"},
+    {"Set", "ssv"},
+    {"GetAll", "s"},
+};
+
+/* A property method (by its member name, with the properties interface or none) called with
+ * other arguments than its own. */
+bool is_property_interface(DBusMessage *call) {
+    const char *interface = dbus_message_get_interface(call);
+    return interface == nullptr || std::strcmp(interface, DBUS_INTERFACE_PROPERTIES) == 0;
+}
+
+bool is_misshapen_property_call(DBusMessage *call) {
+    if (!is_property_interface(call)) {
+        return false;
+    }
+    for (const PropertyMethod &method : kPropertyMethods) {
+        if (dbus_message_has_member(call, method.member)) {
+            return !dbus_message_has_signature(call, method.signature);
+        }
+    }
+    return false;
+}
+
+/* A Set (already of the right shape) whose value is neither a number nor a text. */
+bool sets_a_container(DBusMessage *call) {
+    if (!is_property_interface(call) || !dbus_message_has_member(call, "Set")) {
+        return false;
+    }
+    DBusMessageIter arguments;
+    if (!dbus_message_iter_init(call, &arguments)) {
+        return false;
+    }
+    while (dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_VARIANT) {
+        if (!dbus_message_iter_next(&arguments)) {
+            return false;
+        }
+    }
+    DBusMessageIter value;
+    dbus_message_iter_recurse(&arguments, &value);
+    int type = dbus_message_iter_get_arg_type(&value);
+    return !dbus_type_is_basic(type) || type == DBUS_TYPE_UNIX_FD;
+}
+
 } // namespace
+
+const char *refusal_of(DBusMessage *call) {
+    DBusMessageIter arguments;
+    if (dbus_message_iter_init(call, &arguments) && holds_int16_array(&arguments)) {
+        return "Arrays of 16-bit integers are not accepted";
+    }
+    if (is_misshapen_property_call(call)) {
+        return "Wrong arguments for a property method";
+    }
+    if (sets_a_container(call)) {
+        return "Only numbers and texts are accepted as values";
+    }
+    return nullptr;
+}
 
 bool holds_int16_array(DBusMessageIter *iter) {
     for (int type = dbus_message_iter_get_arg_type(iter); type != DBUS_TYPE_INVALID;
@@ -71,15 +136,14 @@ DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage
         !dbus_message_has_path(message, screen->object_path_)) {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
-    DBusMessageIter arguments;
-    if (!dbus_message_iter_init(message, &arguments) || !holds_int16_array(&arguments)) {
+    const char *refusal = refusal_of(message);
+    if (refusal == nullptr) {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
     if (dbus_message_get_no_reply(message)) {
         return DBUS_HANDLER_RESULT_HANDLED;
     }
-    MessageOwner reply(dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS,
-                                              "Arrays of 16-bit integers are not accepted"));
+    MessageOwner reply(dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS, refusal));
     if (!reply || !dbus_connection_send(connection, reply.get(), nullptr)) {
         return DBUS_HANDLER_RESULT_NEED_MEMORY;
     }

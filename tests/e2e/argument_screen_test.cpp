@@ -49,3 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(ArgumentScreen, ContainersAndMisshapenPropertyCallsAreRefusedBeforeTheBindingReadsThem) {
+    sim::Handset handset;
+    ASSERT_SERVING(handset);
+    sim::CallReply container = handset.client().set("rds_text", g_variant_new_parsed("['a', 'b']"));
+    EXPECT_EQ(container.error_name, "org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_EQ(container.error, "Only numbers and texts are accepted as values");
+    EXPECT_EQ(e2e::set_string(handset, "rds_text", "still served"), "ok");
+}
+
+} // namespace
