@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/bus_config.h"
 #include "base/activated_process.h"
 #include "glib_owners.h"
 #include "base/text_file.h"
@@ -19,26 +20,6 @@ constexpr const char *kGeneratedActivationFile = KESA_ACTIVATION_FILE;
 constexpr const char *kDaemonPath = KESAD_PATH;
 constexpr const char *kLauncherName = "kesad-launcher";
 constexpr const char *kExecKey = "Exec=";
-
-std::string xml_escaped(const std::string &text) {
-    std::string result;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            result += "&amp;";
-            break;
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
 
 std::string program_in_path(const char *name) {
     const kesa::StringOwner found(g_find_program_in_path(name));

@@ -9,29 +9,6 @@ constexpr const char *kConfigHeader =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n";
 
-std::string xml_escaped(const std::string &text) {
-    std::string result;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            result += "&amp;";
-            break;
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '"':
-            result += "&quot;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
-
 // The default context of the handset's system bus.
 constexpr const char *kSystemDefaultPolicy = R"(  <policy context="default">
     <allow user="*"/>
@@ -61,6 +38,29 @@ constexpr const char *kSystemDefaultPolicy = R"(  <policy context="default">
 )";
 
 } // namespace
+
+std::string xml_escaped(const std::string &text) {
+    std::string result;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            result += "&amp;";
+            break;
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '"':
+            result += "&quot;";
+            break;
+        default:
+            result += c;
+        }
+    }
+    return result;
+}
 
 std::string system_bus_config(const std::filesystem::path &socket_path,
                               const std::filesystem::path &policy_dir,

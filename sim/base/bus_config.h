@@ -16,6 +16,9 @@ std::string system_bus_config(const std::filesystem::path &socket_path,
 // The policy that lets root own the platform services' names and be called on them.
 std::string platform_policy_config();
 
+// The text with &, <, > and " written as XML entities, for a value inside the configuration.
+std::string xml_escaped(const std::string &text);
+
 // A session bus listening on `socket_path` that allows everything and activates services from
 // the standard session service folders.
 std::string session_bus_config(const std::filesystem::path &socket_path);
