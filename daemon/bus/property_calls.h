@@ -7,7 +7,7 @@
 
 #include "bus/call_activity.h"
 #include "bus/argument_screen.h"
-#include "bus/introspection_reply.h"
+#include "bus/description_reply.h"
 #include "bus/kesa_object.h"
 #include "bus/notices.h"
 #include "policy/transmitter.h"

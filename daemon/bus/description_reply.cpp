@@ -1,4 +1,4 @@
-#include "bus/introspection_reply.h"
+#include "bus/description_reply.h"
 
 #include <dbus/dbus-glib-lowlevel.h>
 
