@@ -73,6 +73,8 @@ void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
     if (priv->device_proxy == nullptr)
         return;
     subscribe_to_daemon(item, priv->device_proxy);
+    /* Without the watch the item still follows "Changed"; it only misses a stopped daemon. */
+    kesa_status_menu_item_watch_owner(item);
 
     priv->button = new_button(item);
     gtk_container_add(GTK_CONTAINER(item), priv->button);
@@ -85,6 +87,8 @@ void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
 void kesa_status_menu_item_finalize(GObject *object) {
     auto *item = reinterpret_cast<KesaStatusMenuItem *>(object);
     KesaStatusMenuItemPrivate *priv = kesa_status_menu_item_get_private(item);
+    kesa_status_menu_item_unwatch_owner(item);
+    kesa_status_menu_item_cancel_reread(item);
     if (priv->device_proxy != nullptr) {
         dbus_g_proxy_disconnect_signal(priv->device_proxy, "Error",
                                        G_CALLBACK(kesa_status_menu_item_show_error), item);
