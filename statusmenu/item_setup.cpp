@@ -73,11 +73,12 @@ void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
     if (priv->device_proxy == nullptr)
         return;
     subscribe_to_daemon(item, priv->device_proxy);
-    /* Without the watch the item still follows "Changed"; it only misses a stopped daemon. */
-    kesa_status_menu_item_watch_owner(item);
 
     priv->button = new_button(item);
     gtk_container_add(GTK_CONTAINER(item), priv->button);
+    /* With the button in place, which the watch changes. Without the watch the item still
+     * follows "Changed"; it only misses a daemon that has ended. */
+    kesa_status_menu_item_watch_owner(item);
     const bool left_on = transmitter_left_on();
     gtk_widget_show_all(GTK_WIDGET(item));
     if (left_on)
