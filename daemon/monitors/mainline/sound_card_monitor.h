@@ -1,8 +1,9 @@
 /* The sound card's jack and routing controls, read together once a second: whether
  * headphones are plugged in (a jack's boolean control) and whether the card routes audio to
- * the transmitter (a mixer element; none configured means always). The card's control
- * device gives no notice of changes that can be relied on here, so it is polled, as the
- * handset's mixer element is. */
+ * the transmitter (a mixer element; none configured means always). One poll serves both, as
+ * it serves the handset's mixer element, rather than the card's change notices: a poll also
+ * finds a card or control that appears later, and it works alike on emulated cards, which
+ * cannot deliver those notices. */
 #ifndef KESA_SOUND_CARD_MONITOR_H
 #define KESA_SOUND_CARD_MONITOR_H
 
