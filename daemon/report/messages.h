@@ -67,6 +67,14 @@ inline constexpr const char *kToneOffTimeFileNotOpened = "kesad Error opening to
 inline constexpr const char *kToneOnTimeFileNotOpened = "kesad Error opening tone_on_time file";
 inline constexpr const char *kToneNotSet = "kesad kesa chirping error";
 
+/* Sources of the mainline profile that are missing or unreadable, printed as errors with the
+ * reason as detail, once each time a source goes; the fact counts as absent meanwhile. */
+inline constexpr const char *kNoJackControl = "Unable to read the headphone jack control";
+inline constexpr const char *kNoRoutingElement =
+    "Unable to read the mixer element for the transmitter";
+inline constexpr const char *kNoUsbPowerSupply = "Unable to find a USB power supply";
+inline constexpr const char *kNoRadioSwitch = "Unable to find a radio switch";
+
 } // namespace kesa::text
 
 #endif
