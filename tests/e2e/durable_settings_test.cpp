@@ -123,12 +123,16 @@ TEST(DurableSettings, BurstOfSetsIsWrittenOutAtMostTwiceAndSurvivesTheStoreKille
     EXPECT_LE(requests.count(), 2u);
 }
 
-TEST(DurableSettings, ChangesPendingAtAStopAreWrittenOutBeforeTheDaemonEnds) {
+TEST(DurableSettings, ChangesPendingAtAStopAreWrittenOutAndSurviveTheStoreKilledASecondLater) {
     Handset handset;
     ASSERT_SERVING(handset);
     const guint32 last = step_through_the_band(handset, 10);
+    const Clock::time_point end = Clock::now();
+    /* The daemon ends long before its window would: only the write-out made at the stop asks
+     * gconfd to write out the last Sets. gconfd answers that request before it writes. */
     handset.daemon_process()->send_signal(SIGTERM);
     ASSERT_EQ(handset.wait_for_daemon_exit(20s), 0) << handset.daemon_stderr();
+    let_a_second_pass(end);
 
     kill_the_store(handset);
     EXPECT_EQ(handset.gconf().get_int("/system/kesa/frequency"), static_cast<int>(last));
