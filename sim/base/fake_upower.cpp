@@ -66,6 +66,13 @@ bool FakeUpower::set_online(const std::string &path, bool online) {
         .ok();
 }
 
+bool FakeUpower::set_percentage(const std::string &path, double percentage) {
+    return mock_
+        .call("SetDeviceProperties",
+              g_variant_new_parsed("(%o, {'Percentage': <%d>})", path.c_str(), percentage))
+        .ok();
+}
+
 bool FakeUpower::remove_device(const std::string &path) {
     return mock_.call("RemoveDevice", g_variant_new("(o)", path.c_str())).ok();
 }

@@ -33,6 +33,8 @@ class FakeUpower {
     std::string add_battery(const std::string &name);
     // Online of a device, announced with PropertiesChanged.
     bool set_online(const std::string &path, bool online);
+    // The charge of a battery, announced with PropertiesChanged.
+    bool set_percentage(const std::string &path, double percentage);
     // Removes a device, announced with DeviceRemoved.
     bool remove_device(const std::string &path);
 
