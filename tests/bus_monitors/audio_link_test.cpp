@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 constexpr const char *kOtherSink = "sink.other";
 
 // A server with the transmitter's sink (its default, being its first) silent and another sink
-// beside it playing. The player stays on the other sink: a stream put on a sink by name is not
-// moved when the default changes.
+// beside it playing. The server moves streams to a new default sink, even one put on a sink by
+// name, so the tests only ever make the playing sink the default.
 class AudioLinkSink : public ::testing::Test {
   protected:
     void SetUp() override {
