@@ -24,6 +24,13 @@ inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument 
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
 inline constexpr const char *kNoDeviceState = "Unable to get device state";
 
+/* The services of a current distribution, followed on the system bus: missing or gone (the
+ * detail names the service), or failing to answer (the detail is the reason). */
+inline constexpr const char *kNoPowerService = "No power service: taking no charger";
+inline constexpr const char *kNoChargerState = "Unable to get charger state";
+inline constexpr const char *kNoModemService = "No modem service: taking no call";
+inline constexpr const char *kNoCallState = "Unable to get call state";
+
 /* Warnings. */
 inline constexpr const char *kNoRegionSettings = "Unable to get stored kesa settings";
 inline constexpr const char *kPowerFileNotOpened = "kesad Could not open kesa power level file: %s";
