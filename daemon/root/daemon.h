@@ -55,9 +55,9 @@ class Daemon final : public TransmitterEvents {
     /* Declared in start-up order: destroyed in reverse. */
     ObjectOwner<KesaObject> object_;
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
+    std::unique_ptr<TransmitterChip> chip_;
     SystemBus bus_;
     SettingsStore settings_;
-    std::unique_ptr<TransmitterChip> chip_;
     Transmitter transmitter_;
     Notices notices_;
     IdleExit idle_exit_;
