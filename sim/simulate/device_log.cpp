@@ -153,18 +153,10 @@ std::string DeviceLog::modulator_settings() {
     std::string text =
         "frequency " + modulator_mhz(modulator.frequency(), modulator.options().low_units);
     for (std::uint32_t id : {V4L2_CID_AUDIO_MUTE, V4L2_CID_TUNE_POWER_LEVEL}) {
-        text += ", " +
-                describe_modulator_request(sim::V4l2RequestRecord{.request = VIDIOC_S_CTRL,
-                                                                  .controls = {id},
-                                                                  .values = {modulator.value(id)}},
-                                           false);
+        text += ", " + control_setting(id, modulator.value(id));
     }
     for (std::uint32_t id : {V4L2_CID_RDS_TX_PS_NAME, V4L2_CID_RDS_TX_RADIO_TEXT}) {
-        text += ", " +
-                describe_modulator_request(sim::V4l2RequestRecord{.request = VIDIOC_S_CTRL,
-                                                                  .controls = {id},
-                                                                  .values = {modulator.text(id)}},
-                                           false);
+        text += ", " + control_setting(id, modulator.text(id));
     }
     return text;
 }

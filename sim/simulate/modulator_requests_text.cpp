@@ -30,10 +30,9 @@ std::string shown(const sim::V4l2Value &value) {
 std::string control_settings(const sim::V4l2RequestRecord &request) {
     std::string text;
     for (std::size_t i = 0; i < request.controls.size(); ++i) {
-        text += (text.empty() ? "" : " ") + control_name(request.controls[i]);
-        if (i < request.values.size()) {
-            text += "=" + shown(request.values[i]);
-        }
+        text += text.empty() ? "" : " ";
+        text += i < request.values.size() ? control_setting(request.controls[i], request.values[i])
+                                          : control_name(request.controls[i]);
     }
     return text;
 }
@@ -63,6 +62,10 @@ std::string describe_body(const sim::V4l2RequestRecord &request, bool low_units)
 }
 
 } // namespace
+
+std::string control_setting(std::uint32_t id, const sim::V4l2Value &value) {
+    return control_name(id) + "=" + shown(value);
+}
 
 std::string modulator_mhz(std::uint32_t units, bool low_units) {
     const std::uint64_t khz = low_units ? units / 16u : std::uint64_t{units} * 125u / 2u;

@@ -13,6 +13,9 @@ namespace simulate {
 // 62.5 Hz, otherwise in 62.5 kHz.
 std::string describe_modulator_request(const sim::V4l2RequestRecord &request, bool low_units);
 
+// A control and its value: "Tune Power Level=120", "RDS PS Name=\"KESA    \"".
+std::string control_setting(std::uint32_t id, const sim::V4l2Value &value);
+
 // A frequency in the modulator's units as "95.0 MHz".
 std::string modulator_mhz(std::uint32_t units, bool low_units);
 
