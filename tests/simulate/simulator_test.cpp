@@ -220,10 +220,11 @@ TEST_F(Simulator, NarratesAV4l2ModulatorAndPrintsHowV4l2CtlReachesIt) {
     EXPECT_EQ(section(told, "> kesactl freq 100.0", "> kesactl ps KesaFM"),
               (std::vector<std::string>{
                   "> kesactl freq 100.0",
-                  "frequency: 100.0 MHz",
+                  "  kesactl: frequency: 100.0 MHz",
+                  "  kesactl exit status: 0",
                   "  daemon: signal Changed()",
                   "  properties: frequency 95.0 MHz -> 100.0 MHz",
-                  "  modulator: frequency 100.0 MHz",
+                  "  modulator: frequency 100.0 MHz, Tune Power Level=120",
                   "  status menu: FM transmitter | 100.0 MHz | status icon: on",
               }))
         << ::testing::PrintToString(told);
