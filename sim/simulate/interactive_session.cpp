@@ -167,7 +167,7 @@ class InteractiveSession {
                 " --all");
         }
         say("  " + testbed + " ALSA_CONFIG_PATH=" + shell_quoted(daemon.at("ALSA_CONFIG_PATH")) +
-            " umockdev-wrapper amixer -c 0 contents");
+            " umockdev-wrapper amixer -D hw:0 contents");
     }
 
     /* Anything the daemon sends, and its coming and going on the bus, is told as it happens

@@ -251,6 +251,16 @@ TEST_F(Simulator, NarratesAV4l2ModulatorAndPrintsHowV4l2CtlReachesIt) {
     EXPECT_NE(listing.out.find("100.000000 MHz"), std::string::npos) << listing.out;
     EXPECT_NE(listing.out.find("rds_ps_name"), std::string::npos) << listing.out;
     EXPECT_NE(listing.out.find("KesaFM"), std::string::npos) << listing.out;
+    /* The sound card's line, likewise. */
+    const std::string amixer = program.out_lines()[static_cast<std::size_t>(
+        std::find(program.out_lines().begin(), program.out_lines().end(), "  " + v4l2_ctl) -
+        program.out_lines().begin() + 1)];
+    ASSERT_NE(amixer.find("amixer -D hw:0 contents"), std::string::npos) << amixer;
+    const sim::ToolOutput contents = sim::run_tool(
+        {{"sh", "-c", amixer}, sim::current_environment_without({}), folder_.path(), "amixer", {}},
+        30s);
+    EXPECT_EQ(contents.status, 0) << contents.err;
+    EXPECT_NE(contents.out.find("'KESA Function'"), std::string::npos) << contents.out;
 
     program.close_input();
     EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
