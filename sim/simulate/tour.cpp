@@ -76,18 +76,23 @@ class Tour {
         h_.client().clear();
     }
     void step(const std::string &name) {
+        if (modulator_log_) {
+            modulator_settings();
+        }
         say("  state: " + text("state") + ", startable: " + text("startable"));
         if (observer_.after_step) {
             observer_.after_step(name);
         }
     }
-    /* The settings the modulator received since the last call, on one line. */
+    /* The settings the modulator received since the last call, on one line, if any. */
     void modulator_settings() {
         std::string line;
         for (const std::string &setting : modulator_log_->take_radio_requests()) {
             line += (line.empty() ? "" : ", ") + setting;
         }
-        say("  modulator: " + (line.empty() ? std::string("nothing") : line));
+        if (!line.empty()) {
+            say("  modulator: " + line);
+        }
     }
     std::string power_level() {
         return modulator_log_ ? std::to_string(h_.modulator().value(V4L2_CID_TUNE_POWER_LEVEL))
@@ -256,9 +261,7 @@ class Tour {
         h_.audio().start_playing();
         say("Playback starts again within the resume window:");
         signals(2, 20s);
-        if (modulator_log_) {
-            modulator_settings();
-        } else {
+        if (!modulator_log_) {
             say("  tones after the resume: " + tones());
         }
         step("resumed");
