@@ -1,5 +1,6 @@
 #include "root/daemon.h"
 
+#include "root/chip_choice.h"
 #include "root/process_setup.h"
 #include "report/report.h"
 #include "drivers/system_info.h"
@@ -27,8 +28,8 @@ GMainLoop *new_main_loop() {
 } // namespace
 
 Daemon::Daemon()
-    : object_(new_transmitter_object()), loop_(new_main_loop()),
-      transmitter_({chip_, radio_, settings_}, *this), notices_(object_.get(), transmitter_),
+    : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(choose_chip()),
+      transmitter_({*chip_, settings_}, *this), notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
       conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_),
@@ -44,7 +45,7 @@ int Daemon::run() {
     if (transmitter_.state() == TransmitterState::error) {
         return 1;
     }
-    chip_claim_.acquire();
+    chip_->claim();
     DBusGConnection *connection = bus_.connection();
     if (transmitter_.start_device([connection] { return query_region_code(connection); }) ==
         Result::failed) {

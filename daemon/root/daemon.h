@@ -9,8 +9,6 @@
 #include <optional>
 
 #include "monitors/audio_link.h"
-#include "drivers/chip_attributes.h"
-#include "drivers/chip_claim.h"
 #include "monitors/condition_monitor.h"
 #include "glib_owners.h"
 #include "root/idle_exit.h"
@@ -19,8 +17,8 @@
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
-#include "drivers/radio_node.h"
 #include "drivers/settings_store.h"
+#include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
 #include "root/stop_signals.h"
@@ -57,10 +55,9 @@ class Daemon final : public TransmitterEvents {
     /* Declared in start-up order: destroyed in reverse. */
     ObjectOwner<KesaObject> object_;
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
+    std::unique_ptr<TransmitterChip> chip_;
     SystemBus bus_;
     SettingsStore settings_;
-    ChipAttributes chip_;
-    RadioNode radio_;
     Transmitter transmitter_;
     Notices notices_;
     IdleExit idle_exit_;
@@ -70,7 +67,6 @@ class Daemon final : public TransmitterEvents {
     MixerMonitor mixer_;
     AudioLink audio_;
     std::optional<PolicyDaemonLink> policy_link_;
-    ChipClaim chip_claim_;
     StopSignals stop_signals_;
     Ending ending_ = Ending::idle;
 };
