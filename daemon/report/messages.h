@@ -44,6 +44,8 @@ inline constexpr const char *kCalibrationNotRead = "BLOX: failed to read kesa_pw
 inline constexpr const char *kAudioServerRefused = "Failed to connect pa server: %s";
 inline constexpr const char *kModulatorControlLacking =
     "kesad The FM modulator has no %s control; it is skipped";
+inline constexpr const char *kRangeOutsideTheBand =
+    "kesad The FM modulator can tune no frequency of the region's band %u-%u kHz";
 inline constexpr const char *kFrequencyClamped =
     "kesad The FM modulator tuned to %u instead of %u (its units)";
 

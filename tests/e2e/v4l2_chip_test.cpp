@@ -156,6 +156,19 @@ const ModulatorCase kModulatorRows[] = {
          ASSERT_EQ(set_uint(h, "frequency", 99900), "ok");
          EXPECT_TRUE(ChipUnderTest(h).tuned_to(99900));
      }},
+    {"range_outside_the_region",
+     [](HandsetOptions &o) {
+         o.modulator.range_low_khz = 64000;
+         o.modulator.range_high_khz = 76000;
+     },
+     [](Handset &h) {
+         EXPECT_EQ(get_string(h, "state"), "n/a");
+         EXPECT_EQ(set_string(h, "state", "enabled"), "Failed to change kesa state");
+         EXPECT_NE(h.daemon_stderr().find("kesad The FM modulator can tune no frequency of the "
+                                          "region's band 88100-107900 kHz"),
+                   std::string::npos)
+             << h.daemon_stderr();
+     }},
     {"units_of_a_sixteenth_of_a_megahertz",
      [](HandsetOptions &o) { o.modulator.low_units = false; },
      [](Handset &h) {

@@ -39,38 +39,57 @@ void ModulatorChip::claim() {
 
 ChipStart ModulatorChip::start() {
     v4l2_modulator modulator{};
-    if (!node_.get_modulator(modulator)) {
-        report::system_error(text::kModulatorNotRead);
-        return ChipStart::device_failed;
-    }
-    uint32_t frequency = 0;
-    if (!node_.get_frequency(frequency)) {
-        report::system_error(text::kModulatorFrequencyNotRead);
-        return ChipStart::device_failed;
-    }
-    controls_.discover(node_);
-    if (controls_.find(ModulatorControl::mute) == nullptr) {
-        report::line(text::kNoMuteControl);
+    if (!read_device(modulator)) {
         return ChipStart::device_failed;
     }
     range_ = ModulatorRange{modulator.rangelow, modulator.rangehigh,
                             (modulator.capability & V4L2_TUNER_CAP_LOW) != 0};
-    rds_ = (modulator.capability & V4L2_TUNER_CAP_RDS) != 0;
-    modulator.txsubchans = V4L2_TUNER_SUB_STEREO | (rds_ ? V4L2_TUNER_SUB_RDS : 0);
+    program_fixed_settings(modulator);
+    started_ = true;
+    return ChipStart::ready;
+}
+
+/* The modulator, its frequency (read only to know that the node tunes) and the controls; all
+ * that the transmitter cannot do without is reported when missing. */
+bool ModulatorChip::read_device(v4l2_modulator &modulator) {
+    if (!node_.get_modulator(modulator)) {
+        report::system_error(text::kModulatorNotRead);
+        return false;
+    }
+    uint32_t frequency = 0;
+    if (!node_.get_frequency(frequency)) {
+        report::system_error(text::kModulatorFrequencyNotRead);
+        return false;
+    }
+    controls_.discover(node_);
+    if (controls_.find(ModulatorControl::mute) == nullptr) {
+        report::line(text::kNoMuteControl);
+        return false;
+    }
+    return true;
+}
+
+/* Stereo, and RDS where the modulator has it; the pilot and the programme identification. */
+void ModulatorChip::program_fixed_settings(v4l2_modulator &modulator) {
+    bool rds = (modulator.capability & V4L2_TUNER_CAP_RDS) != 0;
+    modulator.txsubchans = V4L2_TUNER_SUB_STEREO | (rds ? V4L2_TUNER_SUB_RDS : 0);
     if (!node_.set_modulator(modulator)) {
         report::system_error(text::kModulatorNotSet);
     }
     set_optional(ModulatorControl::pilot, 1, text::kPilotNotSet);
     set_optional(ModulatorControl::pilot_frequency, kPilotFrequencyHz, text::kPilotFrequencyNotSet);
     set_optional(ModulatorControl::programme_id, kProgrammeIdentification, text::kRdsPiNotSet);
-    started_ = true;
-    return ChipStart::ready;
 }
 
 std::optional<Band> ModulatorChip::apply_region(const RegionPlan &plan) {
     set_optional(ModulatorControl::preemphasis, preemphasis_item(plan.preemphasis),
                  text::kPreemphasisNotSet);
-    return band_within(Band{plan.freq_min, plan.freq_max, plan.freq_step}, range_);
+    std::optional<Band> band =
+        band_within(Band{plan.freq_min, plan.freq_max, plan.freq_step}, range_);
+    if (!band) {
+        report::warning(text::kRangeOutsideTheBand, plan.freq_min, plan.freq_max);
+    }
+    return band;
 }
 
 void ModulatorChip::set_mute(bool mute) {

@@ -31,7 +31,8 @@ class ModulatorChip final : public TransmitterChip {
      * failure. */
     ChipStart start() override;
     bool ready() const override { return started_; }
-    /* The region's pre-emphasis; the band narrowed to the modulator's range. */
+    /* The region's pre-emphasis; the band narrowed to the modulator's range (reported when
+     * nothing of it is left). */
     std::optional<Band> apply_region(const RegionPlan &plan) override;
     void set_mute(bool mute) override;
     /* Sets the frequency and reads back what the driver tuned to: another value (the driver
@@ -45,6 +46,8 @@ class ModulatorChip final : public TransmitterChip {
     void write_tone(Tone) override {}
 
   private:
+    bool read_device(v4l2_modulator &modulator);
+    void program_fixed_settings(v4l2_modulator &modulator);
     Result write_text(ModulatorControl control, std::string_view text, const char *message);
     void set_optional(ModulatorControl control, int64_t value, const char *message);
 
@@ -52,7 +55,6 @@ class ModulatorChip final : public TransmitterChip {
     std::optional<int64_t> charger_power_level_;
     ModulatorControls controls_;
     ModulatorRange range_{};
-    bool rds_ = false;
     bool started_ = false;
 };
 
