@@ -8,13 +8,14 @@
  * neither starts the daemon nor keeps it from ending itself. */
 #include "item_private.h"
 #include "item_texts.h"
-#include "libdbus_owners.h"
 
 #include <kesa_names.h>
+#include <libdbus_owners.h>
 
 #include <dbus/dbus-glib-lowlevel.h>
 
 using namespace kesa::statusmenu;
+using kesa::DBusErrorSlot;
 
 namespace {
 

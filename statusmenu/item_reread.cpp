@@ -5,13 +5,16 @@
  * fail its start-up in turn and be started again by the next reread. */
 #include "item_private.h"
 #include "item_texts.h"
-#include "libdbus_owners.h"
 
 #include <kesa_names.h>
+#include <libdbus_owners.h>
 
 #include <dbus/dbus-glib-lowlevel.h>
 
 using namespace kesa::statusmenu;
+using kesa::DBusErrorSlot;
+using kesa::MessageOwner;
+using kesa::PendingCallOwner;
 
 namespace {
 

@@ -5,18 +5,13 @@
 #include <cstring>
 #include <memory>
 
-#include "bus/property_calls.h"
 #include "glib_owners.h"
+#include "libdbus_owners.h"
 #include "report/report.h"
 
 namespace kesa {
 
 namespace {
-
-struct MessageUnref {
-    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
-};
-using MessageOwner = std::unique_ptr<DBusMessage, MessageUnref>;
 
 bool is_int16(int type) {
     return type == DBUS_TYPE_INT16 || type == DBUS_TYPE_UINT16;
@@ -141,7 +136,7 @@ std::string unmapped_error_name(const GError *error) {
 }
 
 ArgumentScreen::ArgumentScreen(DBusGConnection *connection, const char *object_path,
-                               PropertyCalls &calls)
+                               SetOfAnotherType &calls)
     : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path),
       calls_(calls) {
     if (!dbus_connection_add_filter(connection_, &ArgumentScreen::filter, this, nullptr)) {

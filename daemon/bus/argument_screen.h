@@ -22,14 +22,23 @@
 
 namespace kesa {
 
-class PropertyCalls;
+/* Where the screen hands a Set of a value that is not a number or a text: the property code,
+ * which decides the refusal as it does for a value of any other wrong type. */
+class SetOfAnotherType {
+  public:
+    /* On failure, error holds the refusal. */
+    virtual gboolean set_of_another_type(const char *property_name, GError **error) = 0;
+
+  protected:
+    ~SetOfAnotherType() = default;
+};
 
 class ArgumentScreen {
   public:
     /* Screens calls for object_path (kept, not copied) on connection until destroyed; Sets of
      * values of another type go to calls. Failing to install the filter ends the start-up
      * (report::fatal). */
-    ArgumentScreen(DBusGConnection *connection, const char *object_path, PropertyCalls &calls);
+    ArgumentScreen(DBusGConnection *connection, const char *object_path, SetOfAnotherType &calls);
     ~ArgumentScreen();
     ArgumentScreen(const ArgumentScreen &) = delete;
     ArgumentScreen &operator=(const ArgumentScreen &) = delete;
@@ -40,7 +49,7 @@ class ArgumentScreen {
 
     DBusConnection *connection_;
     const char *object_path_;
-    PropertyCalls &calls_;
+    SetOfAnotherType &calls_;
 };
 
 /* Whether the values from iter to the end of its container hold an array of 16-bit integers. */

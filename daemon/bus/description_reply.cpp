@@ -2,21 +2,11 @@
 
 #include <dbus/dbus-glib-lowlevel.h>
 
-#include <memory>
-
 #include "kesa-device-introspection.h"
+#include "libdbus_owners.h"
 #include "report/report.h"
 
 namespace kesa {
-
-namespace {
-
-struct MessageUnref {
-    void operator()(DBusMessage *message) const { dbus_message_unref(message); }
-};
-using MessageOwner = std::unique_ptr<DBusMessage, MessageUnref>;
-
-} // namespace
 
 IntrospectionReply::IntrospectionReply(DBusGConnection *connection, const char *object_path)
     : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path) {

@@ -24,7 +24,7 @@ enum PropertyErrorCode : gint {
 
 inline constexpr guint kInterfaceVersion = 1;
 
-class PropertyCalls {
+class PropertyCalls final : public SetOfAnotherType {
   public:
     PropertyCalls(Transmitter &transmitter, Notices &notices, CallActivity &activity)
         : transmitter_(transmitter), notices_(notices), activity_(activity) {}
@@ -37,7 +37,7 @@ class PropertyCalls {
     gboolean set(const char *property_name, const GValue *value, GError **error);
     /* Set of a value that is not a number or a text (a container, a descriptor), which the
      * argument screen keeps from the binding. */
-    gboolean set_of_another_type(const char *property_name, GError **error) {
+    gboolean set_of_another_type(const char *property_name, GError **error) override {
         return set(property_name, nullptr, error);
     }
 

@@ -11,15 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *kTitle = "FM transmitter";
-constexpr const char *kOffText = "Off";
-constexpr const char *kIcon = "general_fm_transmitter";
-constexpr int kStatusIconSize = 18;
-
-ItemView showing(const std::string &value, bool status_icon) {
-    return {true, {kTitle, value}, kIcon, status_icon ? kStatusIconSize : 0};
-}
-
 /* A stop as a package upgrade or the service manager does it, and a crash. */
 struct Ending {
     const char *name;

@@ -35,6 +35,17 @@ struct ItemView {
 
 std::ostream &operator<<(std::ostream &out, const ItemView &view);
 
+// What the item shows of the transmitter.
+inline constexpr const char *kTitle = "FM transmitter";
+inline constexpr const char *kOffText = "Off";
+inline constexpr const char *kIcon = "general_fm_transmitter";
+inline constexpr int kStatusIconSize = 18;
+
+// The item shown with value under its title, with or without its status-area icon.
+inline ItemView showing(const std::string &value, bool status_icon) {
+    return {true, {kTitle, value}, kIcon, status_icon ? kStatusIconSize : 0};
+}
+
 class StatusMenuTest : public ::testing::Test {
   protected:
     static constexpr std::chrono::seconds kDeadline{20};

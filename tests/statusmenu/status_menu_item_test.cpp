@@ -22,15 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *kTitle = "FM transmitter";
-constexpr const char *kOffText = "Off";
-constexpr const char *kIcon = "general_fm_transmitter";
-constexpr int kStatusIconSize = 18;
-
-ItemView showing(const std::string &value, bool status_icon) {
-    return {true, {kTitle, value}, kIcon, status_icon ? kStatusIconSize : 0};
-}
-
 TEST_F(StatusMenuTest, StoredOffShowsTheOffTextAndCallsNothingUntilTheFirstChange) {
     sim::HandsetOptions options;
     options.gconf_bools["/system/kesa/enabled"] = false;

@@ -1,12 +1,13 @@
-/* Owners for the libdbus messages and pending calls of the item's reread. */
-#ifndef KESA_STATUS_MENU_LIBDBUS_OWNERS_H
-#define KESA_STATUS_MENU_LIBDBUS_OWNERS_H
+/* Owners for libdbus messages, pending calls and errors, shared by the daemon's low-level
+ * message handling and the plug-in. */
+#ifndef KESA_LIBDBUS_OWNERS_H
+#define KESA_LIBDBUS_OWNERS_H
 
 #include <dbus/dbus.h>
 
 #include <memory>
 
-namespace kesa::statusmenu {
+namespace kesa {
 
 struct MessageUnref {
     void operator()(DBusMessage *message) const { dbus_message_unref(message); }
@@ -34,6 +35,6 @@ class DBusErrorSlot {
     DBusError error_;
 };
 
-} // namespace kesa::statusmenu
+} // namespace kesa
 
 #endif
