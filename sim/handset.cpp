@@ -162,6 +162,10 @@ Environment Handset::daemon_environment() const {
     }
     environment["UMOCKDEV_DIR"] = testbed_->root();
     environment["BLOX_DIR"] = (folder_.path() / "blox").string();
+    /* The handset's own configuration file (none unless a test writes one) and state folder,
+     * never those of the machine the tests run on. */
+    environment["KESAD_CONFIG"] = (folder_.path() / "kesad.conf").string();
+    environment["STATE_DIRECTORY"] = (folder_.path() / "state").string();
     /* Found at its default place, as on the handset: a server that is not there yet is
      * waited for. */
     environment["XDG_RUNTIME_DIR"] = pulse_->runtime_dir().string();

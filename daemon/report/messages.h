@@ -20,6 +20,21 @@ inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed"
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
 
+/* Faults of the configuration file, printed as "kesad: ERROR: file:line: fault". */
+inline constexpr const char *kUnknownGroup = "unknown group [%s]";
+inline constexpr const char *kUnknownKey = "unknown key \"%s\" in group [%s]";
+inline constexpr const char *kEmptyValue =
+    "%s has an empty value (leave the key out for its default)";
+inline constexpr const char *kBadProfile = "profile \"%s\" is neither handset nor mainline";
+inline constexpr const char *kBadRegion =
+    "region \"%s\" has no band plan (europe, americas, or a code from 2 to 5)";
+inline constexpr const char *kBadPowerLevel =
+    "%s \"%s\" is not a whole number from 0 to 2147483647";
+inline constexpr const char *kBadSoundCard = "card \"%s\" is neither a card number from 0 to 31 "
+                                             "nor a card id (up to 15 letters, digits, _ or -)";
+inline constexpr const char *kBadControlName =
+    "%s \"%s\" is longer than 43 bytes, the longest name a sound card control can have";
+
 /* Platform queries that failed, printed as errors with an empty detail. */
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
 inline constexpr const char *kNoDeviceState = "Unable to get device state";

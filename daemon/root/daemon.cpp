@@ -1,8 +1,9 @@
 #include "root/daemon.h"
 
+#include "root/configuration_file.h"
 #include "root/process_setup.h"
+#include "root/profile_parts.h"
 #include "report/report.h"
-#include "drivers/system_info.h"
 
 namespace kesa {
 
@@ -26,8 +27,9 @@ GMainLoop *new_main_loop() {
 
 } // namespace
 
-Daemon::Daemon()
+Daemon::Daemon(const Configuration &configuration, Profile profile)
     : object_(new_transmitter_object()), loop_(new_main_loop()),
+      region_query_(make_region_query(profile, configuration, bus_.connection())),
       transmitter_({chip_, radio_, settings_}, *this), notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
@@ -45,9 +47,7 @@ int Daemon::run() {
         return 1;
     }
     chip_claim_.acquire();
-    DBusGConnection *connection = bus_.connection();
-    if (transmitter_.start_device([connection] { return query_region_code(connection); }) ==
-        Result::failed) {
+    if (transmitter_.start_device(region_query_) == Result::failed) {
         return 1;
     }
     notices_.send_info();
@@ -98,8 +98,10 @@ void Daemon::resume_window_closed() {
 
 int run_daemon(int argc, char **argv) {
     try {
+        /* Read before the process detaches, so that a fault reaches the terminal. */
+        Configuration configuration = load_configuration();
         prepare_process(argc, argv);
-        Daemon daemon;
+        Daemon daemon(configuration, choose_profile(configuration.profile, ChipKind::handset));
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

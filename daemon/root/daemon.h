@@ -23,15 +23,17 @@
 #include "drivers/settings_store.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
+#include "root/configuration.h"
+#include "root/profile.h"
 #include "root/stop_signals.h"
 
 namespace kesa {
 
 class Daemon final : public TransmitterEvents {
   public:
-    /* Connects to the system bus and claims the service name, takes the settings client and
-     * publishes the transmitter object. A failure ends the start-up (report::FatalError). */
-    Daemon();
+    /* Connects to the system bus and claims the service name, builds the parts of the profile
+     * and publishes the transmitter object. A failure ends the start-up (report::FatalError). */
+    Daemon(const Configuration &configuration, Profile profile);
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
@@ -58,6 +60,7 @@ class Daemon final : public TransmitterEvents {
     ObjectOwner<KesaObject> object_;
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
     SystemBus bus_;
+    RegionQuery region_query_;
     SettingsStore settings_;
     ChipAttributes chip_;
     RadioNode radio_;
