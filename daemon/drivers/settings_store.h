@@ -1,43 +1,28 @@
-/* The user's stored settings in GConf: the frequency and whether the transmitter is on. */
+/* What the transmitter policy keeps of the user's choices: the frequency, read back at start,
+ * and whether the transmitter is on. Each platform profile has its own store: GConf on the
+ * handset, a state file on a current distribution; the composition root picks one. */
 #ifndef KESA_SETTINGS_STORE_H
 #define KESA_SETTINGS_STORE_H
 
-#include <gconf/gconf-client.h>
-
 #include <optional>
-
-#include "base/timeout.h"
-#include "glib_owners.h"
 
 namespace kesa {
 
-inline constexpr const char *kFrequencyKey = "/system/kesa/frequency";
-inline constexpr const char *kEnabledKey = "/system/kesa/enabled";
-
 class SettingsStore {
   public:
-    /* Takes the process's settings client (GConf keeps one per process). */
-    SettingsStore();
+    virtual ~SettingsStore() = default;
 
-    /* The stored frequency in kHz (0 when none is stored); nothing when it cannot be read. */
-    std::optional<unsigned> read_frequency();
-    void store_frequency(unsigned khz);
-    void store_enabled(bool on);
+    /* The stored frequency in kHz (0 when none is stored); nothing when the store cannot be
+     * read, which the store has reported. */
+    virtual std::optional<unsigned> read_frequency() = 0;
+    /* A failure is reported by the store and changes nothing for the caller. */
+    virtual void store_frequency(unsigned khz) = 0;
+    virtual void store_enabled(bool on) = 0;
 
-    /* Stored values are written out to disk by the store only after a while; each change asks
-     * it to write out at once, from the main loop once the current call has been answered. A
-     * request still pending when the store goes is made then. */
-    ~SettingsStore();
+  protected:
+    SettingsStore() = default;
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
-    bool write_out_pending() const { return write_out_.armed(); }
-
-  private:
-    void request_write_out();
-    void write_out();
-
-    ObjectOwner<GConfClient> client_;
-    Timeout write_out_;
 };
 
 } // namespace kesa

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "report/messages.h"
+
 namespace kesa {
 
 namespace {
@@ -95,7 +97,7 @@ FolderRead StateFolder::read(const char *name) const {
     }
     struct stat status {};
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return {FolderRead::Outcome::failed, {}, "not a regular file"};
+        return {FolderRead::Outcome::failed, {}, text::kNotRegularFile};
     }
     std::optional<std::string> text = read_all(file.get());
     if (!text) {

@@ -13,6 +13,7 @@
 namespace kesa {
 
 inline constexpr const char *kStateFolder = "/var/lib/kesad";
+inline constexpr const char *kStateFolderVariable = "STATE_DIRECTORY";
 
 /* The folder a service manager gives in $STATE_DIRECTORY (the first one when it lists several,
  * separated by colons), or the standard one when the variable is unset or empty. Nothing when

@@ -19,6 +19,7 @@ inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
 inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
+inline constexpr const char *kStateFolderNotAbsolute = "STATE_DIRECTORY is not an absolute path";
 
 /* Faults of the configuration file, printed as "kesad: ERROR: file:line: fault". */
 inline constexpr const char *kUnknownGroup = "unknown group [%s]";
@@ -52,6 +53,24 @@ inline constexpr const char *kSettingsNotLoaded = "Could not load kesa settings"
 inline constexpr const char *kFrequencyNotStored = "Could not set kesa settings";
 inline constexpr const char *kEnabledNotStored = "Could not save kesa settings";
 inline constexpr const char *kSettingsNotWrittenOut = "Could not write out kesa settings";
+
+/* The state file of the mainline profile (printed as lines of their own). */
+inline constexpr const char *kStateFileMissing =
+    "No state file %s: the frequency and the on/off choice start from their defaults";
+inline constexpr const char *kStateFileDamaged =
+    "State file %s is damaged (%s): the defaults are used, and the file is kept as %s";
+inline constexpr const char *kStateFileDamagedNotKept =
+    "State file %s is damaged (%s): the defaults are used; it could not be kept aside: %s";
+inline constexpr const char *kStateBadFrequency = "the frequency is not a whole number of kHz";
+inline constexpr const char *kNotRegularFile = "not a regular file";
+inline constexpr const char *kStateFolderUnsafe =
+    "State folder %s may be written to by users other than root: the state is not written there";
+inline constexpr const char *kStateFileNotWritten = "Could not write the state file %s (%s): %s";
+inline constexpr const char *kStateStepOpenFolder = "opening its folder";
+inline constexpr const char *kStateStepCreate = "creating the new file";
+inline constexpr const char *kStateStepWrite = "writing the new file";
+inline constexpr const char *kStateStepSync = "syncing";
+inline constexpr const char *kStateStepRename = "renaming the new file over it";
 
 /* The radio node, followed by the system's reason where there is one. */
 inline constexpr const char *kRadioNodeNotOpened = "kesad Could not open kesa device";

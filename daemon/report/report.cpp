@@ -43,6 +43,14 @@ void line(const char *text) {
     fprintf(stderr, "%s\n", text);
 }
 
+void formatted_line(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fputc('\n', stderr);
+}
+
 void warning(const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);

@@ -33,6 +33,8 @@ void failure(const char *message, const char *reason);
 
 /* A line of its own on standard error. */
 void line(const char *text);
+/* The same, formatted as printf does. */
+void formatted_line(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
 /* A warning of the GLib log. */
 void warning(const char *format, ...) G_GNUC_PRINTF(1, 2);

@@ -30,7 +30,8 @@ GMainLoop *new_main_loop() {
 Daemon::Daemon(const Configuration &configuration, Profile profile)
     : object_(new_transmitter_object()), loop_(new_main_loop()),
       region_query_(make_region_query(profile, configuration, bus_.connection())),
-      transmitter_({chip_, radio_, settings_}, *this), notices_(object_.get(), transmitter_),
+      settings_(make_settings_store(profile)), transmitter_({chip_, radio_, *settings_}, *this),
+      notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
       conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_),

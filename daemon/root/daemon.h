@@ -61,7 +61,7 @@ class Daemon final : public TransmitterEvents {
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
     SystemBus bus_;
     RegionQuery region_query_;
-    SettingsStore settings_;
+    std::unique_ptr<SettingsStore> settings_;
     ChipAttributes chip_;
     RadioNode radio_;
     Transmitter transmitter_;

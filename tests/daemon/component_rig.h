@@ -16,7 +16,7 @@
 #include "devices/testbed.h"
 #include "drivers/chip_attributes.h"
 #include "drivers/radio_node.h"
-#include "drivers/settings_store.h"
+#include "drivers/gconf_settings.h"
 #include "policy/transmitter.h"
 
 namespace component {
@@ -93,7 +93,7 @@ class Rig : public ::testing::Test {
     std::unique_ptr<sim::TempDir> blox_;
     kesa::ChipAttributes chip_attributes_;
     kesa::RadioNode radio_node_;
-    std::unique_ptr<kesa::SettingsStore> settings_;
+    std::unique_ptr<kesa::GConfSettings> settings_;
     RecordedEvents events_;
     std::unique_ptr<kesa::Transmitter> transmitter_;
 };
