@@ -102,14 +102,19 @@ void Handset::write_calibration_block() {
 
 void Handset::start_devices() {
     testbed_ = std::make_unique<Testbed>();
-    chip_ = std::make_unique<ChipDevice>(*testbed_);
+    if (options_.chip == Chip::handset) {
+        chip_ = std::make_unique<ChipDevice>(*testbed_);
+    }
     usb_supply_ = std::make_unique<UsbSupply>(*testbed_);
     if (options_.vbus) {
         usb_supply_->set(*options_.vbus);
     } else {
         usb_supply_->remove();
     }
-    if (options_.radio_index >= 0) {
+    if (options_.radio_index >= 0 && options_.chip == Chip::v4l2) {
+        modulator_ =
+            std::make_unique<V4l2Modulator>(*testbed_, options_.radio_index, options_.modulator);
+    } else if (options_.radio_index >= 0) {
         radio_ = std::make_unique<RadioNode>(*testbed_, options_.radio_index);
         radio_->set_tuner_flags(options_.tuner_flags);
     }

@@ -27,16 +27,26 @@
 #include "devices/sound_card.h"
 #include "devices/testbed.h"
 #include "devices/usb_supply.h"
+#include "devices/v4l2_modulator.h"
 
 namespace sim {
 
+// The transmitter chip the handset carries.
+enum class Chip {
+    handset, // the handset's own chip: its I2C device with attribute files, and the radio node
+    v4l2,    // a kernel V4L2 FM modulator on the radio node; no I2C device
+};
+
 // What the handset looks like when the daemon starts. The defaults give an ordinary handset:
-// region 2 (88100..107900 kHz in steps of 100), calibrated power 150 for its standard, the
-// radio node at index 0, device mode "normal", nothing in the jack, USB idle, no USB supply ("0"),
-// a sound card with the "KESA Function" element (item 0), a running audio server.
+// its own chip, region 2 (88100..107900 kHz in steps of 100), calibrated power 150 for its
+// standard, the radio node at index 0, device mode "normal", nothing in the jack, USB idle, no
+// USB supply ("0"), a sound card with the "KESA Function" element (item 0), a running audio
+// server.
 struct HandsetOptions {
+    Chip chip = Chip::handset;
     int radio_index = 0;           // 0, 1, or -1: no node
-    std::uint32_t tuner_flags = 0; // VIDIOCGTUNER's flags
+    std::uint32_t tuner_flags = 0; // VIDIOCGTUNER's flags (the handset's chip)
+    ModulatorOptions modulator;    // the V4L2 modulator's range, controls and failures
     std::optional<std::vector<std::uint8_t>> region = std::vector<std::uint8_t>{2}; // absent
     bool region_query_fails = false;
     std::optional<std::string> calibration_block = default_calibration_block();
@@ -101,8 +111,11 @@ class Handset {
 
     BusRecorder &client() { return *recorder_; }
     GConfStore &gconf() { return *gconf_; }
+    // The handset's chip and its radio node; only with Chip::handset (and a node).
     ChipDevice &chip() { return *chip_; }
     RadioNode &radio() { return *radio_; }
+    // The V4L2 modulator on the radio node; only with Chip::v4l2 and a node.
+    V4l2Modulator &modulator() { return *modulator_; }
     UsbSupply &usb_supply() { return *usb_supply_; }
     SoundCard &sound_card() { return *sound_card_; }
     FakeHal &hal() { return *hal_; }
@@ -142,6 +155,7 @@ class Handset {
     std::unique_ptr<ChipDevice> chip_;
     std::unique_ptr<UsbSupply> usb_supply_;
     std::unique_ptr<RadioNode> radio_;
+    std::unique_ptr<V4l2Modulator> modulator_;
     std::unique_ptr<SoundCard> sound_card_;
     std::unique_ptr<FakeHal> hal_;
     std::unique_ptr<FakeModeControl> mode_control_;

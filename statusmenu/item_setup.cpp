@@ -76,6 +76,9 @@ void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
 
     priv->button = new_button(item);
     gtk_container_add(GTK_CONTAINER(item), priv->button);
+    /* With the button in place, which the watch changes. Without the watch the item still
+     * follows "Changed"; it only misses a daemon that has ended. */
+    kesa_status_menu_item_watch_owner(item);
     const bool left_on = transmitter_left_on();
     gtk_widget_show_all(GTK_WIDGET(item));
     if (left_on)
@@ -85,6 +88,8 @@ void kesa_status_menu_item_init(KesaStatusMenuItem *item) {
 void kesa_status_menu_item_finalize(GObject *object) {
     auto *item = reinterpret_cast<KesaStatusMenuItem *>(object);
     KesaStatusMenuItemPrivate *priv = kesa_status_menu_item_get_private(item);
+    kesa_status_menu_item_unwatch_owner(item);
+    kesa_status_menu_item_cancel_reread(item);
     if (priv->device_proxy != nullptr) {
         dbus_g_proxy_disconnect_signal(priv->device_proxy, "Error",
                                        G_CALLBACK(kesa_status_menu_item_show_error), item);

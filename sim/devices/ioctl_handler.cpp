@@ -48,8 +48,28 @@ std::string IoctlCall::devnode() const {
 
 std::span<std::uint8_t> IoctlCall::pointee(std::size_t offset, std::size_t length) {
     range(offset, sizeof(void *));
+    return resolve(argument_, offset, length);
+}
+
+std::span<std::uint8_t> IoctlCall::pointee(std::span<std::uint8_t> block, std::size_t offset,
+                                           std::size_t length) {
+    for (UMockdevIoctlData *data : pointees_) {
+        std::span<std::uint8_t> whole(data->data, static_cast<std::size_t>(data->data_len));
+        if (block.data() < whole.data() ||
+            block.data() + block.size() > whole.data() + whole.size())
+            continue;
+        if (offset > block.size() || sizeof(void *) > block.size() - offset)
+            throw std::runtime_error("pointer member beyond the block");
+        return resolve(data, static_cast<std::size_t>(block.data() - whole.data()) + offset,
+                       length);
+    }
+    throw std::runtime_error("the block was not answered by pointee()");
+}
+
+std::span<std::uint8_t> IoctlCall::resolve(UMockdevIoctlData *parent, std::size_t offset,
+                                           std::size_t length) {
     GError *error = nullptr;
-    UMockdevIoctlData *data = umockdev_ioctl_data_resolve(argument_, offset, length, &error);
+    UMockdevIoctlData *data = umockdev_ioctl_data_resolve(parent, offset, length, &error);
     if (data == nullptr)
         throw_gerror("cannot reach the memory an argument member points to", error);
     pointees_.push_back(data);

@@ -46,6 +46,10 @@ class IoctlCall {
     // The caller's memory that the pointer member at `offset` of the argument points to,
     // `length` bytes. Throws std::runtime_error when it cannot be reached.
     std::span<std::uint8_t> pointee(std::size_t offset, std::size_t length);
+    // The same for a pointer member inside memory that an earlier pointee() answered (an array
+    // of structs that hold pointers): `block` is that memory or a part of it.
+    std::span<std::uint8_t> pointee(std::span<std::uint8_t> block, std::size_t offset,
+                                    std::size_t length);
 
     // A copy of a value of the argument at `offset`, and storing one there.
     template <class T> T load(std::size_t offset = 0) {
@@ -59,6 +63,8 @@ class IoctlCall {
 
   private:
     std::span<std::uint8_t> range(std::size_t offset, std::size_t length);
+    std::span<std::uint8_t> resolve(UMockdevIoctlData *parent, std::size_t offset,
+                                    std::size_t length);
 
     unsigned long request_;
     UMockdevIoctlClient *client_;

@@ -408,7 +408,7 @@ class InteractiveSession {
         if (!view_.owner().empty()) {
             handset_.stop_daemon();
             sim::wait_until([&] { return view_.owner().empty(); }, 10s);
-            narrator_.tell_effects(0ms);
+            narrator_.tell_effects();
         }
         if (!start_daemon("  kesad starts again:")) {
             quit_.request();

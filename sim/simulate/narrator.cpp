@@ -92,7 +92,10 @@ void Narrator::tell_screen(std::chrono::milliseconds deadline) {
     if (screen_ == nullptr) {
         return;
     }
-    const std::string expected = expected_status_menu_item(last_status_);
+    /* While no daemon runs the menu shows the transmitter off: a stop switched it off, and
+     * every new instance starts off. */
+    const std::string expected = expected_status_menu_item(
+        view_.owner().empty() ? std::optional<kesactl::DeviceStatus>() : last_status_);
     for (const std::string &line : screen_->follow(expected, deadline)) {
         say("  " + line);
     }

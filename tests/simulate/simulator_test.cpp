@@ -161,6 +161,7 @@ TEST_F(Simulator, NarratesAnOutsideClientAndEndsOnCtrlC) {
 TEST_F(Simulator, TheEndOfInputEndsAnInteractiveSession) {
     SimulatorProgram program({"--interactive", (folder_.path() / "shots").string()});
     ASSERT_TRUE(program.send("help"));
+    ASSERT_TRUE(program.send("kesactl on"));
     ASSERT_TRUE(program.send("restart"));
     program.close_input();
     EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
@@ -174,6 +175,19 @@ TEST_F(Simulator, TheEndOfInputEndsAnInteractiveSession) {
                         "  stored in GConf: frequency 95000, enabled false; the daemon starts "
                         "switched off and tuned to the stored frequency"),
               told.end())
+        << ::testing::PrintToString(told);
+    /* The stop has muted the chip, and the status menu no longer shows it on air. */
+    EXPECT_EQ(section(told,
+                      "kesad is stopped (SIGTERM) and started again, as after a reboot of the "
+                      "handset.",
+                      "  kesad starts again:"),
+              (std::vector<std::string>{
+                  "kesad is stopped (SIGTERM) and started again, as after a reboot of the "
+                  "handset.",
+                  "  chip: tone_frequency=0 tone_deviation=0 tone_off_time=0 tone_on_time=0",
+                  "  radio: mute on",
+                  "  status menu: FM transmitter | Off | status icon: off",
+              }))
         << ::testing::PrintToString(told);
 }
 

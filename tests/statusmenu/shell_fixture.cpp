@@ -7,6 +7,9 @@
 #include <dbus/dbus-glib-lowlevel.h>
 #include <dbus/dbus-glib.h>
 
+#include <kesa_names.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -111,6 +114,22 @@ bool StatusMenuTest::wait_for_shell_calls(const std::vector<std::string> &calls)
     return sim::wait_until([&] { return monitor_->calls() == calls; }, kDeadline);
 }
 
+void StatusMenuTest::send_marker_call() {
+    GError *error = nullptr;
+    DBusGConnection *connection = dbus_g_bus_get(DBUS_BUS_SYSTEM, &error);
+    ASSERT_NE(connection, nullptr) << error->message;
+    DBusMessage *call = dbus_message_new_method_call(KESA_SERVICE_NAME, KESA_OBJECT_PATH,
+                                                     "org.freedesktop.DBus.Peer", "Ping");
+    /* While the daemon is away the bus answers it with an error instead of starting one. */
+    dbus_message_set_auto_start(call, FALSE);
+    DBusMessage *reply = dbus_connection_send_with_reply_and_block(
+        dbus_g_connection_get_connection(connection), call, 5000, nullptr);
+    if (reply != nullptr)
+        dbus_message_unref(reply);
+    dbus_message_unref(call);
+    dbus_g_connection_unref(connection);
+}
+
 void StatusMenuTest::switch_on_at(std::uint32_t kilohertz) {
     std::vector<std::string> calls = shell_calls();
     set_property("frequency", g_variant_new_uint32(kilohertz));
@@ -154,7 +173,8 @@ bool StatusMenuTest::wait_for_view(const ItemView &expected) {
 void StatusMenuTest::screenshot(const std::string &state) {
     const std::filesystem::path dir = KESA_ARTIFACT_DIR;
     std::filesystem::create_directories(dir);
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     EXPECT_TRUE(host_->settle(kDeadline));
     EXPECT_TRUE(host_->save_screenshot((dir / (name + "-" + state + ".png")).string()));
 }

@@ -38,6 +38,8 @@ std::ostream &operator<<(std::ostream &out, const ItemView &view);
 class StatusMenuTest : public ::testing::Test {
   protected:
     static constexpr std::chrono::seconds kDeadline{20};
+    // How the monitor shows the marker call (see send_marker_call()).
+    static constexpr const char *kMarkerCall = "org.freedesktop.DBus.Peer.Ping";
 
     StatusMenuTest();
     ~StatusMenuTest() override;
@@ -57,6 +59,9 @@ class StatusMenuTest : public ::testing::Test {
     std::vector<std::string> shell_calls() const { return monitor_->calls(); }
     // Runs the main loop until exactly these calls have been seen; false when not in time.
     bool wait_for_shell_calls(const std::vector<std::string> &calls);
+    // Sends kMarkerCall through the shell's connection: once the monitor has seen it, it has
+    // seen every call the item made before. It never starts the daemon.
+    void send_marker_call();
     // Sets the frequency, then switches the transmitter on, and waits until the shell has
     // read the daemon after each of the two changes. Fake platform services answer only while
     // the test's main loop runs, so the daemon must not be left waiting for one while the
@@ -71,7 +76,8 @@ class StatusMenuTest : public ::testing::Test {
     ItemView view() const;
     // Runs the main loop until the item shows `expected`; false when it did not in time.
     bool wait_for_view(const ItemView &expected);
-    // Saves the window as artifacts/statusmenu/TEST-STATE.png in the build folder.
+    // Saves the window as artifacts/statusmenu/TEST-STATE.png in the build folder (a
+    // parameterised test's "/" becomes "-").
     void screenshot(const std::string &state);
     // Sets a property of the daemon through the handset's client.
     void set_property(const std::string &name, GVariant *value);

@@ -1,5 +1,6 @@
 // The status-menu item against the real daemon: what it shows after each of the daemon's
-// changes, the calls it makes, its banners, its tap and an item without a bus.
+// changes, the calls it makes, its banners, its tap and an item without a bus. How it follows
+// the daemon ending and starting is in daemon_presence_test.cpp.
 #include "shell_fixture.h"
 
 #include "base/bus_call.h"
@@ -28,25 +29,6 @@ constexpr int kStatusIconSize = 18;
 
 ItemView showing(const std::string &value, bool status_icon) {
     return {true, {kTitle, value}, kIcon, status_icon ? kStatusIconSize : 0};
-}
-
-constexpr const char *kMarkerCall = "org.freedesktop.DBus.Peer.Ping";
-
-/* A call of the test through the shell's connection: once the monitor has seen it, it has seen
- * every call the item made before. */
-void send_marker_call() {
-    GError *error = nullptr;
-    DBusGConnection *connection = dbus_g_bus_get(DBUS_BUS_SYSTEM, &error);
-    ASSERT_NE(connection, nullptr) << error->message;
-    DBusMessage *call = dbus_message_new_method_call(KESA_SERVICE_NAME, KESA_OBJECT_PATH,
-                                                     "org.freedesktop.DBus.Peer", "Ping");
-    DBusMessage *reply = dbus_connection_send_with_reply_and_block(
-        dbus_g_connection_get_connection(connection), call, 5000, nullptr);
-    EXPECT_NE(reply, nullptr);
-    if (reply != nullptr)
-        dbus_message_unref(reply);
-    dbus_message_unref(call);
-    dbus_g_connection_unref(connection);
 }
 
 TEST_F(StatusMenuTest, StoredOffShowsTheOffTextAndCallsNothingUntilTheFirstChange) {

@@ -1,0 +1,166 @@
+#include "v4l2_modulator.h"
+
+#include "testbed.h"
+#include "v4l2_fm_tx_controls.h"
+#include "v4l2_modulator_requests.h"
+
+#include <linux/videodev2.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+
+namespace sim {
+
+struct V4l2Modulator::Shared {
+    explicit Shared(V4l2ControlSet controls) : state(std::move(controls)) {}
+
+    mutable std::mutex mutex;
+    ModulatorState state;
+};
+
+namespace {
+
+// A character node of the misc major with the minor no driver registers: the kernel answers
+// its open with ENODEV, as it answers the open of a radio node whose device is gone.
+constexpr unsigned kMiscMajor = 10;
+constexpr unsigned kUnregisteredMinor = 255;
+
+constexpr int kVideo4LinuxMajor = 81;
+constexpr int kVideo4LinuxFirstRadioMinor = 64;
+
+// The device numbers let V4L2 clients recognise the node: they look its major and minor up
+// under /sys/dev/char.
+std::string node_description(int index) {
+    std::string name = "radio" + std::to_string(index);
+    std::string minor = std::to_string(kVideo4LinuxFirstRadioMinor + index);
+    return "P: /devices/virtual/video4linux/" + name + "\nN: " + name +
+           "\nE: SUBSYSTEM=video4linux\nE: DEVNAME=/dev/" + name +
+           "\nE: MAJOR=" + std::to_string(kVideo4LinuxMajor) + "\nE: MINOR=" + minor +
+           "\nA: dev=" + std::to_string(kVideo4LinuxMajor) + ":" + minor +
+           "\nA: name=" + kModulatorCardName + "\nA: index=0\n";
+}
+
+std::string add_node(Testbed &testbed, int index) {
+    testbed.add_from_string(node_description(index));
+    return "/dev/radio" + std::to_string(index);
+}
+
+void replace_with_absent_device(const std::string &real_path) {
+    if (unlink(real_path.c_str()) != 0 ||
+        mknod(real_path.c_str(), S_IFCHR | 0666, makedev(kMiscMajor, kUnregisteredMinor)) != 0)
+        throw std::runtime_error("sim: cannot replace " + real_path + ": " + std::strerror(errno));
+}
+
+IoctlReply answer_unless_failing(ModulatorState &state, IoctlCall &call,
+                                 V4l2RequestRecord &record) {
+    if (state.vanished)
+        return IoctlReply::failure(ENODEV);
+    if (auto failure = state.request_failures.find(call.request());
+        failure != state.request_failures.end())
+        return IoctlReply::failure(failure->second);
+    return answer_modulator_request(state, call, record);
+}
+
+} // namespace
+
+std::uint32_t V4l2Modulator::units_from_khz(std::uint32_t khz, bool low_units) {
+    // 62.5 Hz is 1/16 kHz; 62.5 kHz is 125/2 kHz (rounded to the nearest unit).
+    return low_units ? khz * 16 : (khz * 2 + 62) / 125;
+}
+
+std::shared_ptr<V4l2Modulator::Shared>
+V4l2Modulator::make_shared_state(const ModulatorOptions &options) {
+    auto shared =
+        std::make_shared<Shared>(V4l2ControlSet(fm_tx_controls(options.missing_controls)));
+    ModulatorState &state = shared->state;
+    state.low_units = options.low_units;
+    state.range_low = units_from_khz(options.range_low_khz, options.low_units);
+    state.range_high = units_from_khz(options.range_high_khz, options.low_units);
+    state.frequency = state.range_low;
+    state.txsubchans = V4L2_TUNER_SUB_MONO;
+    for (const ControlFailure &failure : options.failing_controls)
+        state.control_failures[failure.id] = failure.error;
+    return shared;
+}
+
+V4l2Modulator::V4l2Modulator(Testbed &testbed, int index, ModulatorOptions options)
+    : testbed_(testbed), options_(std::move(options)), devnode_(add_node(testbed, index)),
+      shared_(make_shared_state(options_)),
+      handler_(testbed, {devnode_},
+               [shared = shared_](IoctlCall &call) { return handle(*shared, call); }) {}
+
+IoctlReply V4l2Modulator::handle(Shared &shared, IoctlCall &call) {
+    std::lock_guard lock(shared.mutex);
+    ModulatorState &state = shared.state;
+    V4l2RequestRecord &record = state.requests.emplace_back();
+    record.request = call.request();
+    try {
+        IoctlReply reply = answer_unless_failing(state, call, record);
+        record.error = reply.error;
+        return reply;
+    } catch (...) {
+        // The handler fails the request with EFAULT: an argument or string out of reach.
+        record.error = EFAULT;
+        throw;
+    }
+}
+
+void V4l2Modulator::fail_request(unsigned long request, int error) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.request_failures[request] = error;
+}
+
+void V4l2Modulator::fail_control(std::uint32_t id, int error) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.control_failures[id] = error;
+}
+
+void V4l2Modulator::clear_failures() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.request_failures.clear();
+    shared_->state.control_failures.clear();
+}
+
+void V4l2Modulator::vanish() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.vanished = true;
+    replace_with_absent_device(testbed_.real_path(devnode_));
+}
+
+std::uint32_t V4l2Modulator::frequency() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->state.frequency;
+}
+
+std::uint32_t V4l2Modulator::txsubchans() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->state.txsubchans;
+}
+
+std::int64_t V4l2Modulator::value(std::uint32_t id) const {
+    std::lock_guard lock(shared_->mutex);
+    return std::get<std::int64_t>(shared_->state.controls.value(id));
+}
+
+std::string V4l2Modulator::text(std::uint32_t id) const {
+    std::lock_guard lock(shared_->mutex);
+    return std::get<std::string>(shared_->state.controls.value(id));
+}
+
+std::vector<V4l2RequestRecord> V4l2Modulator::requests() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->state.requests;
+}
+
+void V4l2Modulator::clear_requests() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.requests.clear();
+}
+
+} // namespace sim

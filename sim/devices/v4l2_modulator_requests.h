@@ -1,0 +1,41 @@
+// The requests an emulated V4L2 FM modulator's radio node answers, and the state they act on.
+#pragma once
+
+#include "ioctl_handler.h"
+#include "v4l2_control_set.h"
+#include "v4l2_request_record.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace sim {
+
+// The device's name, answered by VIDIOC_QUERYCAP and shown in sysfs.
+inline constexpr const char *kModulatorCardName = "Simulated FM Transmitter";
+
+// What the modulator shows; guarded by the owner's lock while a request is answered.
+struct ModulatorState {
+    explicit ModulatorState(V4l2ControlSet control_set) : controls(std::move(control_set)) {}
+
+    bool low_units = true;       // V4L2_TUNER_CAP_LOW: frequencies in 62.5 Hz, else 62.5 kHz
+    std::uint32_t range_low = 0; // in the units above
+    std::uint32_t range_high = 0;
+    std::uint32_t frequency = 0;
+    std::uint32_t txsubchans = 0;
+    V4l2ControlSet controls;
+    std::map<std::uint32_t, int> control_failures; // a set of the control fails with the errno
+    std::map<unsigned long, int> request_failures; // the request fails with the errno
+    bool vanished = false;                         // every request fails with ENODEV
+    std::vector<V4l2RequestRecord> requests;
+};
+
+// Answers one request on the node as a kernel transmitter driver with the control framework
+// does: VIDIOC_QUERYCAP, G/S_MODULATOR (modulator 0), G/S_FREQUENCY (modulator 0, radio;
+// a set is clamped to the range), QUERYCTRL, QUERY_EXT_CTRL, QUERYMENU, G/S_CTRL (not for
+// strings) and G/S/TRY_EXT_CTRLS (see answer_ext_controls). Other requests fail with ENOTTY.
+// Fills `record` with what the request named and carried; its error is the caller's to set.
+IoctlReply answer_modulator_request(ModulatorState &state, IoctlCall &call,
+                                    V4l2RequestRecord &record);
+
+} // namespace sim
