@@ -34,15 +34,13 @@ Daemon::Daemon(const Configuration &configuration, Profile profile)
       notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
-      conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_),
+      monitors_(make_platform_monitors(profile, configuration, bus_.connection(), transmitter_)),
       stop_signals_([this] { end(Ending::stop_signal); }) {}
 
 int Daemon::run() {
-    if (!conditions_.start()) {
+    if (!monitors_->start()) {
         transmitter_.mark_failed();
     }
-    mixer_.start();
-    audio_.start();
     policy_link_.emplace(bus_.bus_proxy(), notices_);
     if (transmitter_.state() == TransmitterState::error) {
         return 1;

@@ -8,14 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "monitors/audio_link.h"
 #include "drivers/chip_attributes.h"
 #include "drivers/chip_claim.h"
-#include "monitors/condition_monitor.h"
 #include "glib_owners.h"
 #include "root/idle_exit.h"
 #include "bus/kesa_object.h"
-#include "monitors/mixer_monitor.h"
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
@@ -24,6 +21,7 @@
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
 #include "root/configuration.h"
+#include "root/platform_monitors.h"
 #include "root/profile.h"
 #include "root/stop_signals.h"
 
@@ -69,9 +67,7 @@ class Daemon final : public TransmitterEvents {
     IdleExit idle_exit_;
     PropertyCalls calls_;
     TransmitterExport export_;
-    ConditionMonitor conditions_;
-    MixerMonitor mixer_;
-    AudioLink audio_;
+    std::unique_ptr<PlatformMonitors> monitors_;
     std::optional<PolicyDaemonLink> policy_link_;
     ChipClaim chip_claim_;
     StopSignals stop_signals_;
