@@ -1,7 +1,6 @@
 /* Bringing the transmitter into a defined, switched-off state when the daemon starts. */
 #include "policy/transmitter.h"
 
-#include "drivers/calibration_store.h"
 #include "rules/region_plan.h"
 
 namespace kesa {
@@ -14,12 +13,14 @@ constexpr const char *kDefaultRadioText = " ";
 } // namespace
 
 Result Transmitter::start_device(const RegionQuery &query_region) {
-    if (chip_.write_fixed_settings() != Result::done) {
+    switch (chip_.start()) {
+    case ChipStart::settings_failed:
         return Result::failed;
-    }
-    if (!radio_.open()) {
+    case ChipStart::device_failed:
         state_ = TransmitterState::error;
         return Result::failed;
+    case ChipStart::ready:
+        break;
     }
     std::optional<unsigned> stored = settings_.read_frequency();
     if (!stored) {
@@ -41,17 +42,16 @@ Result Transmitter::start_device(const RegionQuery &query_region) {
     return Result::done;
 }
 
-/* The band, pre-emphasis and calibrated power of the region; a region without a plan leaves
- * the transmitter unavailable. */
+/* The region's settings on the chip, and the band the chip allows in it; a region without a
+ * plan, or one whose band the chip cannot tune at all, leaves the transmitter unavailable. */
 void Transmitter::apply_region(uint8_t code) {
     std::optional<RegionPlan> plan = region_plan(code);
-    if (!plan) {
+    std::optional<Band> band = plan ? chip_.apply_region(*plan) : std::nullopt;
+    if (!band) {
         state_ = TransmitterState::unavailable;
         return;
     }
-    calibrated_power_level_ = read_calibrated_power(plan->standard);
-    chip_.write_preemphasis(plan->preemphasis);
-    band_ = Band{plan->freq_min, plan->freq_max, plan->freq_step};
+    band_ = *band;
 }
 
 /* Restores the stored frequency, or the band's start when it is off the grid. Where the

@@ -44,7 +44,7 @@ void Transmitter::device_mode_read(bool offline) {
 void Transmitter::charger_read(bool connected) {
     conditions_.charger = connected;
     if (on_air()) {
-        apply_power_level(calibrated_power_level_);
+        apply_power_level();
     }
 }
 

@@ -34,7 +34,7 @@ Result Transmitter::set_enabled(bool on) {
         if (state_ == TransmitterState::disabled) {
             return Result::done;
         }
-        radio_.set_mute(true);
+        chip_.set_mute(true);
         state_ = TransmitterState::disabled;
     }
     settings_.store_enabled(on);
@@ -46,17 +46,17 @@ Result Transmitter::set_enabled(bool on) {
 /* Unmutes, applies the power level and checks the frequency; mutes again on failure. */
 Result Transmitter::try_switch_on() {
     if (switch_on_blocked(conditions_)) {
-        radio_.set_mute(true);
+        chip_.set_mute(true);
         state_ = TransmitterState::disabled;
         return Result::rejected;
     }
-    radio_.set_mute(false);
-    Result result = apply_power_level(calibrated_power_level_);
+    chip_.set_mute(false);
+    Result result = apply_power_level();
     if (result == Result::done) {
         result = apply_frequency(frequency_, StoreSetting::yes);
     }
     if (result != Result::done) {
-        radio_.set_mute(true);
+        chip_.set_mute(true);
         return result;
     }
     state_ = TransmitterState::enabled;
@@ -70,7 +70,7 @@ void Transmitter::stop() {
     if (!on_air()) {
         return;
     }
-    radio_.set_mute(true);
+    chip_.set_mute(true);
     state_ = TransmitterState::disabled;
     chip_.write_tone(Tone::silence);
 }

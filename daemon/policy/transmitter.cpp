@@ -3,28 +3,28 @@
 #include <cstring>
 
 #include "rules/channel_grid.h"
-#include "rules/power_level.h"
 
 namespace kesa {
 
 Transmitter::Transmitter(Drivers drivers, TransmitterEvents &events, TransmitterTimings timings)
-    : chip_(drivers.chip), radio_(drivers.radio), settings_(drivers.settings), events_(events),
-      timings_(timings) {}
+    : chip_(drivers.chip), settings_(drivers.settings), events_(events), timings_(timings) {}
 
 Result Transmitter::set_frequency(unsigned khz) {
     return apply_frequency(khz, StoreSetting::yes);
 }
 
 /* Takes a frequency on the band's grid; while on air the chip is tuned to it at once and the
- * power level applied again. */
+ * power level applied again. A frequency the chip does not tune to as asked is refused like
+ * one off the grid: the previous frequency comes back, on the chip and in the settings. */
 Result Transmitter::apply_frequency(unsigned khz, StoreSetting store) {
-    if (!radio_.is_open()) {
+    if (!chip_.ready()) {
         return Result::failed;
     }
     if (band_.freq_min > band_.freq_max ||
         !frequency_on_grid(khz, band_.freq_min, band_.freq_max, band_.freq_step)) {
         return Result::rejected;
     }
+    unsigned previous = frequency_;
     frequency_ = khz;
     if (store == StoreSetting::yes) {
         settings_.store_frequency(khz);
@@ -32,20 +32,25 @@ Result Transmitter::apply_frequency(unsigned khz, StoreSetting store) {
     if (!on_air()) {
         return Result::done;
     }
-    Result result = radio_.tune(khz);
-    apply_power_level(calibrated_power_level_);
+    Result result = chip_.tune(khz);
+    if (result == Result::rejected && previous != khz) {
+        frequency_ = previous;
+        if (store == StoreSetting::yes) {
+            settings_.store_frequency(previous);
+        }
+        chip_.tune(previous);
+    }
+    apply_power_level();
     return result;
 }
 
-Result Transmitter::apply_power_level(unsigned level) {
-    if (level > calibrated_power_level_) {
-        return Result::rejected;
-    }
-    unsigned effective = effective_power_level(level, conditions_.charger);
-    if (chip_.write_power_level(effective) != Result::done) {
+/* The chip's output power for on air, lowered while a charger is connected. */
+Result Transmitter::apply_power_level() {
+    std::optional<unsigned> written = chip_.apply_power_level(conditions_.charger);
+    if (!written) {
         return Result::failed;
     }
-    power_level_ = effective;
+    power_level_ = *written;
     return Result::done;
 }
 

@@ -18,12 +18,11 @@
 #include <optional>
 #include <string>
 
-#include "drivers/chip_attributes.h"
 #include "policy/conditions.h"
 #include "monitors/platform_listener.h"
-#include "drivers/radio_node.h"
 #include "base/result.h"
 #include "drivers/settings_store.h"
+#include "drivers/transmitter_chip.h"
 #include "base/timeout.h"
 #include "policy/transmitter_events.h"
 
@@ -32,12 +31,6 @@ namespace kesa {
 enum class TransmitterState { initializing, disabled, enabled, error, unavailable };
 
 inline constexpr unsigned kRdsTextLimit = 64;
-
-struct Band {
-    unsigned freq_min = 0;
-    unsigned freq_max = 0;
-    unsigned freq_step = 100;
-};
 
 struct TransmitterTimings {
     /* A transmitter on air with nothing playing is suspended after this long. */
@@ -53,8 +46,7 @@ using RegionQuery = std::function<std::optional<uint8_t>()>;
 class Transmitter final : public PlatformListener {
   public:
     struct Drivers {
-        ChipAttributes &chip;
-        RadioNode &radio;
+        TransmitterChip &chip;
         SettingsStore &settings;
     };
 
@@ -81,8 +73,8 @@ class Transmitter final : public PlatformListener {
 
     /* Start-up. The watches that should feed the policy could not be set up. */
     void mark_failed() { state_ = TransmitterState::error; }
-    /* Programs the fixed chip settings, opens the radio node, applies the region, the stored
-     * frequency and the default RDS texts, and switches the transmitter off. */
+    /* Brings the chip up, applies the region, the default RDS texts and the stored frequency,
+     * and switches the transmitter off. */
     Result start_device(const RegionQuery &query_region);
 
     /* The daemon stops: a transmitter on air is muted and silenced as a switch-off does it,
@@ -112,7 +104,7 @@ class Transmitter final : public PlatformListener {
     Result set_enabled(bool on);
     Result try_switch_on();
     Result apply_frequency(unsigned khz, StoreSetting store);
-    Result apply_power_level(unsigned level);
+    Result apply_power_level();
     void apply_region(uint8_t code);
     Result restore_frequency(unsigned stored);
 
@@ -125,8 +117,7 @@ class Transmitter final : public PlatformListener {
     void update_chirp();
     void auto_off_expired();
 
-    ChipAttributes &chip_;
-    RadioNode &radio_;
+    TransmitterChip &chip_;
     SettingsStore &settings_;
     TransmitterEvents &events_;
     TransmitterTimings timings_;
@@ -134,7 +125,6 @@ class Transmitter final : public PlatformListener {
     TransmitterState state_ = TransmitterState::initializing;
     Band band_;
     unsigned frequency_ = 0;
-    unsigned calibrated_power_level_ = 0;
     unsigned power_level_ = 0;
     std::string rds_station_name_;
     std::string rds_text_;

@@ -20,6 +20,10 @@ inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed"
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
 inline constexpr const char *kStateFolderNotAbsolute = "STATE_DIRECTORY is not an absolute path";
+inline constexpr const char *kNamedNodeUnusable = "KESAD_RADIO_NODE names no usable FM modulator";
+/* Details of kNamedNodeUnusable, after the node's path. */
+inline constexpr const char *kNoModulatorCapability = "no modulator in its capabilities";
+inline constexpr const char *kCapabilitiesNotRead = "capabilities cannot be read";
 
 /* Faults of the configuration file, printed as "kesad: ERROR: file:line: fault". */
 inline constexpr const char *kUnknownGroup = "unknown group [%s]";
@@ -54,6 +58,12 @@ inline constexpr const char *kPowerNotSet = "kesad Could not set FM tx power lev
 inline constexpr const char *kInvalidStandard = "KESA: Invalid standard\n";
 inline constexpr const char *kCalibrationNotRead = "BLOX: failed to read kesa_pwl from blox\n";
 inline constexpr const char *kAudioServerRefused = "Failed to connect pa server: %s";
+inline constexpr const char *kModulatorControlLacking =
+    "kesad The FM modulator has no %s control; it is skipped";
+inline constexpr const char *kRangeOutsideTheBand =
+    "kesad The FM modulator can tune no frequency of the region's band %u-%u kHz";
+inline constexpr const char *kFrequencyClamped =
+    "kesad The FM modulator tuned to %u instead of %u (its units)";
 
 /* Settings store failures, followed by the store's reason. */
 inline constexpr const char *kSettingsNotLoaded = "Could not load kesa settings";
@@ -83,6 +93,14 @@ inline constexpr const char *kStateStepRename = "renaming the new file over it";
 inline constexpr const char *kRadioNodeNotOpened = "kesad Could not open kesa device";
 inline constexpr const char *kFrequencyNotSet = "kesad Could not set frequency";
 inline constexpr const char *kMuteNotToggled = "Could not toggle mute on the device";
+
+/* A V4L2 FM modulator at start, followed by the system's reason where there is one. */
+inline constexpr const char *kModulatorNotRead = "kesad Could not read the FM modulator";
+inline constexpr const char *kModulatorFrequencyNotRead =
+    "kesad Could not read the FM modulator's frequency";
+inline constexpr const char *kNoMuteControl = "kesad The FM modulator has no mute control";
+inline constexpr const char *kModulatorNotSet =
+    "kesad Could not switch on stereo and RDS on the FM modulator";
 
 /* The chip's attribute files, followed by the system's reason. */
 inline constexpr const char *kPilotFrequencyFileNotOpened =

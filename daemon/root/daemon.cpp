@@ -1,5 +1,6 @@
 #include "root/daemon.h"
 
+#include "root/chip_choice.h"
 #include "root/configuration_file.h"
 #include "root/process_setup.h"
 #include "root/profile_parts.h"
@@ -27,10 +28,11 @@ GMainLoop *new_main_loop() {
 
 } // namespace
 
-Daemon::Daemon(const Configuration &configuration, Profile profile)
-    : object_(new_transmitter_object()), loop_(new_main_loop()),
+Daemon::Daemon(const Configuration &configuration, Profile profile,
+               std::unique_ptr<TransmitterChip> chip)
+    : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(std::move(chip)),
       region_query_(make_region_query(profile, configuration, bus_.connection())),
-      settings_(make_settings_store(profile)), transmitter_({chip_, radio_, *settings_}, *this),
+      settings_(make_settings_store(profile)), transmitter_({*chip_, *settings_}, *this),
       notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
@@ -45,7 +47,7 @@ int Daemon::run() {
     if (transmitter_.state() == TransmitterState::error) {
         return 1;
     }
-    chip_claim_.acquire();
+    chip_->claim();
     if (transmitter_.start_device(region_query_) == Result::failed) {
         return 1;
     }
@@ -100,7 +102,13 @@ int run_daemon(int argc, char **argv) {
         /* Read before the process detaches, so that a fault reaches the terminal. */
         Configuration configuration = load_configuration();
         prepare_process(argc, argv);
-        Daemon daemon(configuration, choose_profile(configuration.profile, ChipKind::handset));
+        /* The charger level is an option of the mainline profile, which the chip may yet
+         * choose when the file names no profile. */
+        ChosenChip chip = choose_chip(configuration.profile == Profile::handset
+                                          ? std::nullopt
+                                          : configuration.charger_power_level);
+        Profile profile = choose_profile(configuration.profile, chip.kind);
+        Daemon daemon(configuration, profile, std::move(chip.chip));
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

@@ -8,16 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "drivers/chip_attributes.h"
-#include "drivers/chip_claim.h"
 #include "glib_owners.h"
 #include "root/idle_exit.h"
 #include "bus/kesa_object.h"
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
-#include "drivers/radio_node.h"
 #include "drivers/settings_store.h"
+#include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
 #include "root/configuration.h"
@@ -30,8 +28,10 @@ namespace kesa {
 class Daemon final : public TransmitterEvents {
   public:
     /* Connects to the system bus and claims the service name, builds the parts of the profile
-     * and publishes the transmitter object. A failure ends the start-up (report::FatalError). */
-    Daemon(const Configuration &configuration, Profile profile);
+     * around the chosen chip and publishes the transmitter object. A failure ends the start-up
+     * (report::FatalError). */
+    Daemon(const Configuration &configuration, Profile profile,
+           std::unique_ptr<TransmitterChip> chip);
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
@@ -57,11 +57,10 @@ class Daemon final : public TransmitterEvents {
     /* Declared in start-up order: destroyed in reverse. */
     ObjectOwner<KesaObject> object_;
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
+    std::unique_ptr<TransmitterChip> chip_;
     SystemBus bus_;
     RegionQuery region_query_;
     std::unique_ptr<SettingsStore> settings_;
-    ChipAttributes chip_;
-    RadioNode radio_;
     Transmitter transmitter_;
     Notices notices_;
     IdleExit idle_exit_;
@@ -69,7 +68,6 @@ class Daemon final : public TransmitterEvents {
     TransmitterExport export_;
     std::unique_ptr<PlatformMonitors> monitors_;
     std::optional<PolicyDaemonLink> policy_link_;
-    ChipClaim chip_claim_;
     StopSignals stop_signals_;
     Ending ending_ = Ending::idle;
 };

@@ -14,9 +14,8 @@
 #include "devices/chip_device.h"
 #include "devices/radio_node.h"
 #include "devices/testbed.h"
-#include "drivers/chip_attributes.h"
-#include "drivers/radio_node.h"
 #include "drivers/gconf_settings.h"
+#include "drivers/handset/handset_chip.h"
 #include "policy/transmitter.h"
 
 namespace component {
@@ -70,7 +69,6 @@ class Rig : public ::testing::Test {
     sim::ChipDevice &chip() { return *chip_; }
     sim::RadioNode &radio() { return *radio_; }
     sim::Testbed &testbed() { return *testbed_; }
-    kesa::ChipAttributes &chip_attributes() { return chip_attributes_; }
     kesa::SettingsStore &settings() { return *settings_; }
 
     // The four tone attributes as the chip reads them (up to the NUL), or their exact bytes;
@@ -91,8 +89,7 @@ class Rig : public ::testing::Test {
     std::unique_ptr<sim::ChipDevice> chip_;
     std::unique_ptr<sim::RadioNode> radio_;
     std::unique_ptr<sim::TempDir> blox_;
-    kesa::ChipAttributes chip_attributes_;
-    kesa::RadioNode radio_node_;
+    std::unique_ptr<kesa::HandsetChip> handset_chip_;
     std::unique_ptr<kesa::GConfSettings> settings_;
     RecordedEvents events_;
     std::unique_ptr<kesa::Transmitter> transmitter_;

@@ -105,8 +105,8 @@ TEST_F(IdleExit, SwitchingOffRemovesTheAutoOffTimerSwitchingOnDoesNot) {
 
 // A transmitter whose start-up found no radio node.
 TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
-    kesa::RadioNode unopened;
-    kesa::Transmitter failed({chip_attributes(), unopened, settings()}, events());
+    kesa::HandsetChip unopened;
+    kesa::Transmitter failed({unopened, settings()}, events());
     failed.mark_failed();
     kesa::PropertyCalls calls(failed, notices(), idle_exit());
 

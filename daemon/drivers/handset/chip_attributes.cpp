@@ -1,4 +1,4 @@
-#include "drivers/chip_attributes.h"
+#include "drivers/handset/chip_attributes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/unique_fd.h"
-#include "drivers/chip_attributes.h"
+#include "drivers/handset/chip_attributes.h"
 
 namespace kesa {
 

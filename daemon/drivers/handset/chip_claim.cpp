@@ -1,4 +1,4 @@
-#include "drivers/chip_claim.h"
+#include "drivers/handset/chip_claim.h"
 
 #include <cerrno>
 #include <fcntl.h>

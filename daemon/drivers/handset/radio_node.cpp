@@ -1,4 +1,4 @@
-#include "drivers/radio_node.h"
+#include "drivers/handset/radio_node.h"
 
 #include <cstdio>
 #include <fcntl.h>

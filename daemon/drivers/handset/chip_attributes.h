@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "drivers/transmitter_chip.h"
 
 namespace kesa {
 
@@ -14,9 +15,6 @@ inline constexpr const char *kAttributeDirectory = "/sys/bus/i2c/devices/2-0063/
 inline constexpr unsigned kRdsStationNameLength = 8;
 
 enum class AttributeWrite { ok, open_failed, write_failed };
-
-/* The signal tone's four attributes: the chirp, or silence. */
-enum class Tone { chirp, silence };
 
 class ChipAttributes {
   public:
@@ -31,12 +29,15 @@ class ChipAttributes {
     /* Exactly eight characters, cut or padded with blanks, and a NUL. */
     Result write_rds_station_name(std::string_view name) const;
     Result write_power_level(unsigned level) const;
-    /* All four tone attributes in order; a failing one is reported and the rest written. */
+    /* The signal tone's four attributes in order; a failing one is reported and the rest
+     * written. */
     void write_tone(Tone tone) const;
 
     /* Opens the attribute write-only (no creation, no truncation), writes the bytes once and
      * closes it. errno tells why on failure. */
     AttributeWrite write(const char *name, std::string_view bytes) const;
+
+    const std::string &directory() const { return directory_; }
 
   private:
     Result write_or_report(const char *name, std::string_view bytes, const char *open_message,

@@ -1,0 +1,63 @@
+/* A transmitter chip behind the kernel's V4L2 FM modulator API: the radio node's modulator
+ * for the band, stereo and RDS, its frequency, and its controls for muting, the RDS texts and
+ * programme identification, the stereo pilot, the pre-emphasis and the output power. The API
+ * has no signal tone, so this chip plays none. */
+#ifndef KESA_MODULATOR_CHIP_H
+#define KESA_MODULATOR_CHIP_H
+
+#include <cstdint>
+#include <optional>
+
+#include "drivers/transmitter_chip.h"
+#include "drivers/v4l2/modulator_band.h"
+#include "drivers/v4l2/modulator_controls.h"
+#include "drivers/v4l2/modulator_node.h"
+
+namespace kesa {
+
+class ModulatorChip final : public TransmitterChip {
+  public:
+    /* node: a radio node whose capabilities hold a modulator. charger_power_level: the output
+     * power while a charger is connected; by default the power control's default lowered by
+     * a tenth of its range. */
+    explicit ModulatorChip(ModulatorNode node,
+                           std::optional<int64_t> charger_power_level = std::nullopt);
+
+    /* An exclusive lock on the node. */
+    void claim() override;
+    /* Reads the modulator and its frequency, finds the controls (those lacking are skipped),
+     * switches on stereo and RDS and programmes the pilot and the programme identification.
+     * A modulator or frequency that cannot be read, or a lacking mute control, is a device
+     * failure. */
+    ChipStart start() override;
+    bool ready() const override { return started_; }
+    /* The region's pre-emphasis; the band narrowed to the modulator's range (reported when
+     * nothing of it is left). */
+    std::optional<Band> apply_region(const RegionPlan &plan) override;
+    void set_mute(bool mute) override;
+    /* Sets the frequency and reads back what the driver tuned to: another value (the driver
+     * clamped it) is a rejection. */
+    Result tune(uint32_t khz) override;
+    /* The power control's default while on air, the charger level while charging, both
+     * within the control's range; 0 and nothing written where there is no power control. */
+    std::optional<unsigned> apply_power_level(bool charger_connected) override;
+    Result write_rds_station_name(std::string_view name) override;
+    Result write_rds_text(std::string_view text) override;
+    void write_tone(Tone) override {}
+
+  private:
+    bool read_device(v4l2_modulator &modulator);
+    void program_fixed_settings(v4l2_modulator &modulator);
+    Result write_text(ModulatorControl control, std::string_view text, const char *message);
+    void set_optional(ModulatorControl control, int64_t value, const char *message);
+
+    ModulatorNode node_;
+    std::optional<int64_t> charger_power_level_;
+    ModulatorControls controls_;
+    ModulatorRange range_{};
+    bool started_ = false;
+};
+
+} // namespace kesa
+
+#endif

@@ -1,0 +1,102 @@
+#include "drivers/v4l2/modulator_node.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+
+namespace kesa {
+
+namespace {
+
+/* Repeats a request that a signal interrupted. */
+int request(int fd, unsigned long number, void *argument) {
+    int result = 0;
+    do {
+        result = ioctl(fd, number, argument);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+bool ModulatorNode::query_capabilities(uint32_t &capabilities) const {
+    v4l2_capability capability{};
+    if (request(fd_.get(), VIDIOC_QUERYCAP, &capability) < 0) {
+        return false;
+    }
+    capabilities = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps
+                                                                         : capability.capabilities;
+    return true;
+}
+
+bool ModulatorNode::get_modulator(v4l2_modulator &modulator) const {
+    modulator = v4l2_modulator{};
+    modulator.index = 0;
+    return request(fd_.get(), VIDIOC_G_MODULATOR, &modulator) == 0;
+}
+
+bool ModulatorNode::set_modulator(const v4l2_modulator &modulator) const {
+    v4l2_modulator copy = modulator;
+    return request(fd_.get(), VIDIOC_S_MODULATOR, &copy) == 0;
+}
+
+bool ModulatorNode::get_frequency(uint32_t &units) const {
+    v4l2_frequency frequency{};
+    frequency.tuner = 0;
+    frequency.type = V4L2_TUNER_RADIO;
+    if (request(fd_.get(), VIDIOC_G_FREQUENCY, &frequency) < 0) {
+        return false;
+    }
+    units = frequency.frequency;
+    return true;
+}
+
+bool ModulatorNode::set_frequency(uint32_t units) const {
+    v4l2_frequency frequency{};
+    frequency.tuner = 0;
+    frequency.type = V4L2_TUNER_RADIO;
+    frequency.frequency = units;
+    return request(fd_.get(), VIDIOC_S_FREQUENCY, &frequency) == 0;
+}
+
+std::optional<v4l2_query_ext_ctrl> ModulatorNode::query_control(uint32_t id) const {
+    v4l2_query_ext_ctrl control{};
+    control.id = id;
+    if (request(fd_.get(), VIDIOC_QUERY_EXT_CTRL, &control) < 0 ||
+        (control.flags & V4L2_CTRL_FLAG_DISABLED) != 0) {
+        return std::nullopt;
+    }
+    return control;
+}
+
+/* S_CTRL serves the user class only; the controls of other classes go through S_EXT_CTRLS. */
+bool ModulatorNode::set_control(uint32_t id, int32_t value) const {
+    if (V4L2_CTRL_ID2CLASS(id) == V4L2_CTRL_CLASS_USER) {
+        v4l2_control control{};
+        control.id = id;
+        control.value = value;
+        return request(fd_.get(), VIDIOC_S_CTRL, &control) == 0;
+    }
+    v4l2_ext_control control{};
+    control.id = id;
+    control.value = value;
+    return set_extended(control);
+}
+
+bool ModulatorNode::set_string_control(uint32_t id, std::string_view text) const {
+    std::string value(text);
+    v4l2_ext_control control{};
+    control.id = id;
+    control.size = static_cast<uint32_t>(value.size() + 1);
+    control.string = value.data();
+    return set_extended(control);
+}
+
+bool ModulatorNode::set_extended(v4l2_ext_control &control) const {
+    v4l2_ext_controls controls{};
+    controls.which = V4L2_CTRL_ID2WHICH(control.id);
+    controls.count = 1;
+    controls.controls = &control;
+    return request(fd_.get(), VIDIOC_S_EXT_CTRLS, &controls) == 0;
+}
+
+} // namespace kesa

@@ -1,0 +1,48 @@
+/* A V4L2 radio node with an FM modulator: the requests the daemon makes of it, one function
+ * each. Nothing is reported here; a failed request answers false with errno telling why. */
+#ifndef KESA_MODULATOR_NODE_H
+#define KESA_MODULATOR_NODE_H
+
+#include <linux/videodev2.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/unique_fd.h"
+
+namespace kesa {
+
+class ModulatorNode {
+  public:
+    ModulatorNode(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+
+    const std::string &path() const { return path_; }
+    int fd() const { return fd_.get(); }
+
+    /* The capabilities of this node (the device's own where the driver gives them). */
+    bool query_capabilities(uint32_t &capabilities) const;
+    bool get_modulator(v4l2_modulator &modulator) const;
+    bool set_modulator(const v4l2_modulator &modulator) const;
+    /* Frequencies in the modulator's units. */
+    bool get_frequency(uint32_t &units) const;
+    bool set_frequency(uint32_t units) const;
+    /* The control's description; nothing when the driver has no such control (or has it
+     * disabled). */
+    std::optional<v4l2_query_ext_ctrl> query_control(uint32_t id) const;
+    bool set_control(uint32_t id, int32_t value) const;
+    /* The whole text as the control's value; the driver refuses a length its rule does not
+     * allow. */
+    bool set_string_control(uint32_t id, std::string_view text) const;
+
+  private:
+    bool set_extended(v4l2_ext_control &control) const;
+
+    UniqueFd fd_;
+    std::string path_;
+};
+
+} // namespace kesa
+
+#endif
