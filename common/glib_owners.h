@@ -58,6 +58,11 @@ struct MainLoopUnref {
 };
 using MainLoopOwner = std::unique_ptr<GMainLoop, MainLoopUnref>;
 
+struct KeyFileFree {
+    void operator()(GKeyFile *file) const { g_key_file_free(file); }
+};
+using KeyFileOwner = std::unique_ptr<GKeyFile, KeyFileFree>;
+
 /* Takes ownership of a variant, sinking a floating reference. */
 inline VariantOwner adopt_variant(GVariant *value) {
     return VariantOwner(value == nullptr ? nullptr : g_variant_ref_sink(value));

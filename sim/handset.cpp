@@ -61,6 +61,7 @@ Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
     gconf_ = std::make_unique<GConfStore>(*session_bus_);
     seed_settings();
     write_calibration_block();
+    write_configuration();
     start_devices();
     start_services();
     recorder_ = std::make_unique<BusRecorder>(system_bus_->address());
@@ -97,6 +98,14 @@ void Handset::write_calibration_block() {
     if (options_.calibration_block) {
         std::ofstream(folder_.path() / "blox" / "kesa_pwl", std::ios::binary)
             << *options_.calibration_block;
+    }
+}
+
+/* The handset's services come with either chip, so a handset with a V4L2 modulator names its
+ * profile: the daemon would otherwise take a modulator for a current distribution. */
+void Handset::write_configuration() {
+    if (options_.chip == Chip::v4l2) {
+        std::ofstream(folder_.path() / "kesad.conf") << "[platform]\nprofile=handset\n";
     }
 }
 
@@ -167,6 +176,10 @@ Environment Handset::daemon_environment() const {
     }
     environment["UMOCKDEV_DIR"] = testbed_->root();
     environment["BLOX_DIR"] = (folder_.path() / "blox").string();
+    /* The handset's own configuration file (see write_configuration) and state folder,
+     * never those of the machine the tests run on. */
+    environment["KESAD_CONFIG"] = (folder_.path() / "kesad.conf").string();
+    environment["STATE_DIRECTORY"] = (folder_.path() / "state").string();
     /* Found at its default place, as on the handset: a server that is not there yet is
      * waited for. */
     environment["XDG_RUNTIME_DIR"] = pulse_->runtime_dir().string();

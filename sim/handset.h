@@ -142,6 +142,7 @@ class Handset {
     void start_services();
     void seed_settings();
     void write_calibration_block();
+    void write_configuration();
     // Hands an ended daemon's standard error to the sanitizer-report check.
     void check_daemon_output();
 

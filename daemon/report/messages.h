@@ -19,10 +19,26 @@ inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
 inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
+inline constexpr const char *kStateFolderNotAbsolute = "STATE_DIRECTORY is not an absolute path";
 inline constexpr const char *kNamedNodeUnusable = "KESAD_RADIO_NODE names no usable FM modulator";
 /* Details of kNamedNodeUnusable, after the node's path. */
 inline constexpr const char *kNoModulatorCapability = "no modulator in its capabilities";
 inline constexpr const char *kCapabilitiesNotRead = "capabilities cannot be read";
+
+/* Faults of the configuration file, printed as "kesad: ERROR: file:line: fault". */
+inline constexpr const char *kUnknownGroup = "unknown group [%s]";
+inline constexpr const char *kUnknownKey = "unknown key \"%s\" in group [%s]";
+inline constexpr const char *kEmptyValue =
+    "%s has an empty value (leave the key out for its default)";
+inline constexpr const char *kBadProfile = "profile \"%s\" is neither handset nor mainline";
+inline constexpr const char *kBadRegion =
+    "region \"%s\" has no band plan (europe, americas, or a code from 2 to 5)";
+inline constexpr const char *kBadPowerLevel =
+    "%s \"%s\" is not a whole number from 0 to 2147483647";
+inline constexpr const char *kBadSoundCard = "card \"%s\" is neither a card number from 0 to 31 "
+                                             "nor a card id (up to 15 letters, digits, _ or -)";
+inline constexpr const char *kBadControlName =
+    "%s \"%s\" is longer than 43 bytes, the longest name a sound card control can have";
 
 /* Platform queries that failed, printed as errors with an empty detail. */
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
@@ -54,6 +70,24 @@ inline constexpr const char *kSettingsNotLoaded = "Could not load kesa settings"
 inline constexpr const char *kFrequencyNotStored = "Could not set kesa settings";
 inline constexpr const char *kEnabledNotStored = "Could not save kesa settings";
 inline constexpr const char *kSettingsNotWrittenOut = "Could not write out kesa settings";
+
+/* The state file of the mainline profile (printed as lines of their own). */
+inline constexpr const char *kStateFileMissing =
+    "No state file %s: the frequency and the on/off choice start from their defaults";
+inline constexpr const char *kStateFileDamaged =
+    "State file %s is damaged (%s): the defaults are used, and the file is kept as %s";
+inline constexpr const char *kStateFileDamagedNotKept =
+    "State file %s is damaged (%s): the defaults are used; it could not be kept aside: %s";
+inline constexpr const char *kStateBadFrequency = "the frequency is not a whole number of kHz";
+inline constexpr const char *kNotRegularFile = "not a regular file";
+inline constexpr const char *kStateFolderUnsafe =
+    "State folder %s may be written to by users other than root: the state is not written there";
+inline constexpr const char *kStateFileNotWritten = "Could not write the state file %s (%s): %s";
+inline constexpr const char *kStateStepOpenFolder = "opening its folder";
+inline constexpr const char *kStateStepCreate = "creating the new file";
+inline constexpr const char *kStateStepWrite = "writing the new file";
+inline constexpr const char *kStateStepSync = "syncing";
+inline constexpr const char *kStateStepRename = "renaming the new file over it";
 
 /* The radio node, followed by the system's reason where there is one. */
 inline constexpr const char *kRadioNodeNotOpened = "kesad Could not open kesa device";

@@ -22,6 +22,15 @@ void fatal(const char *message, const char *detail) {
     throw FatalError{1};
 }
 
+void fatal_in_file(const char *path, unsigned line, const char *fault) {
+    if (line == 0) {
+        fprintf(stderr, "kesad: ERROR: %s: %s\n", or_null(path), or_null(fault));
+    } else {
+        fprintf(stderr, "kesad: ERROR: %s:%u: %s\n", or_null(path), line, or_null(fault));
+    }
+    throw FatalError{1};
+}
+
 void system_error(const char *message) {
     perror(message);
 }
@@ -32,6 +41,14 @@ void failure(const char *message, const char *reason) {
 
 void line(const char *text) {
     fprintf(stderr, "%s\n", text);
+}
+
+void formatted_line(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fputc('\n', stderr);
 }
 
 void warning(const char *format, ...) {

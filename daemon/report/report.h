@@ -21,6 +21,10 @@ void error(const char *message, const char *detail);
  * calls directly may use it: it throws, and no C callback may lie in between. */
 [[noreturn]] void fatal(const char *message, const char *detail);
 
+/* "kesad: ERROR: file:line: fault" (without the line when it is 0), then the daemon ends with
+ * status 1, as fatal() does. */
+[[noreturn]] void fatal_in_file(const char *path, unsigned line, const char *fault);
+
 /* "message: <the reason of errno>", as perror prints it. */
 void system_error(const char *message);
 
@@ -29,6 +33,8 @@ void failure(const char *message, const char *reason);
 
 /* A line of its own on standard error. */
 void line(const char *text);
+/* The same, formatted as printf does. */
+void formatted_line(const char *format, ...) G_GNUC_PRINTF(1, 2);
 
 /* A warning of the GLib log. */
 void warning(const char *format, ...) G_GNUC_PRINTF(1, 2);

@@ -19,27 +19,31 @@ bool handset_chip_absent() {
     return stat(kAttributeDirectory, &status) != 0 && errno == ENOENT;
 }
 
-std::unique_ptr<TransmitterChip> named_modulator(const char *path) {
+ChosenChip modulator(ModulatorNode node, std::optional<unsigned> charger_power_level) {
+    return {std::make_unique<ModulatorChip>(std::move(node), charger_power_level), ChipKind::v4l2};
+}
+
+ChosenChip named_modulator(const char *path, std::optional<unsigned> charger_power_level) {
     ModulatorOpening opening = open_modulator(path);
     if (!opening.node) {
         report::fatal(text::kNamedNodeUnusable, opening.failure.c_str());
     }
-    return std::make_unique<ModulatorChip>(std::move(*opening.node));
+    return modulator(std::move(*opening.node), charger_power_level);
 }
 
 } // namespace
 
-std::unique_ptr<TransmitterChip> choose_chip() {
+ChosenChip choose_chip(std::optional<unsigned> charger_power_level) {
     const char *named = g_getenv(kRadioNodeVariable);
     if (named != nullptr && *named != '\0') {
-        return named_modulator(named);
+        return named_modulator(named, charger_power_level);
     }
     if (handset_chip_absent()) {
         if (std::optional<ModulatorNode> node = find_modulator()) {
-            return std::make_unique<ModulatorChip>(std::move(*node));
+            return modulator(std::move(*node), charger_power_level);
         }
     }
-    return std::make_unique<HandsetChip>();
+    return {std::make_unique<HandsetChip>(), ChipKind::handset};
 }
 
 } // namespace kesa

@@ -9,15 +9,24 @@
 #define KESA_CHIP_CHOICE_H
 
 #include <memory>
+#include <optional>
 
 #include "drivers/transmitter_chip.h"
+#include "root/profile.h"
 
 namespace kesa {
 
 inline constexpr const char *kRadioNodeVariable = "KESAD_RADIO_NODE";
 
-/* Ends the start-up (report::FatalError) when the named node cannot be used. */
-std::unique_ptr<TransmitterChip> choose_chip();
+struct ChosenChip {
+    std::unique_ptr<TransmitterChip> chip;
+    ChipKind kind;
+};
+
+/* charger_power_level: a V4L2 modulator's output power while a charger is connected; nothing
+ * for its own rule. Ends the start-up (report::FatalError) when the named node cannot be
+ * used. */
+ChosenChip choose_chip(std::optional<unsigned> charger_power_level);
 
 } // namespace kesa
 

@@ -1,9 +1,10 @@
 #include "root/daemon.h"
 
 #include "root/chip_choice.h"
+#include "root/configuration_file.h"
 #include "root/process_setup.h"
+#include "root/profile_parts.h"
 #include "report/report.h"
-#include "drivers/system_info.h"
 
 namespace kesa {
 
@@ -27,28 +28,27 @@ GMainLoop *new_main_loop() {
 
 } // namespace
 
-Daemon::Daemon()
-    : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(choose_chip()),
-      transmitter_({*chip_, settings_}, *this), notices_(object_.get(), transmitter_),
+Daemon::Daemon(const Configuration &configuration, Profile profile,
+               std::unique_ptr<TransmitterChip> chip)
+    : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(std::move(chip)),
+      region_query_(make_region_query(profile, configuration, bus_.connection())),
+      settings_(make_settings_store(profile)), transmitter_({*chip_, *settings_}, *this),
+      notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
-      conditions_(bus_.connection(), transmitter_), mixer_(transmitter_), audio_(transmitter_),
+      monitors_(make_platform_monitors(profile, configuration, bus_.connection(), transmitter_)),
       stop_signals_([this] { end(Ending::stop_signal); }) {}
 
 int Daemon::run() {
-    if (!conditions_.start()) {
+    if (!monitors_->start()) {
         transmitter_.mark_failed();
     }
-    mixer_.start();
-    audio_.start();
     policy_link_.emplace(bus_.bus_proxy(), notices_);
     if (transmitter_.state() == TransmitterState::error) {
         return 1;
     }
     chip_->claim();
-    DBusGConnection *connection = bus_.connection();
-    if (transmitter_.start_device([connection] { return query_region_code(connection); }) ==
-        Result::failed) {
+    if (transmitter_.start_device(region_query_) == Result::failed) {
         return 1;
     }
     notices_.send_info();
@@ -99,8 +99,16 @@ void Daemon::resume_window_closed() {
 
 int run_daemon(int argc, char **argv) {
     try {
+        /* Read before the process detaches, so that a fault reaches the terminal. */
+        Configuration configuration = load_configuration();
         prepare_process(argc, argv);
-        Daemon daemon;
+        /* The charger level is an option of the mainline profile, which the chip may yet
+         * choose when the file names no profile. */
+        ChosenChip chip = choose_chip(configuration.profile == Profile::handset
+                                          ? std::nullopt
+                                          : configuration.charger_power_level);
+        Profile profile = choose_profile(configuration.profile, chip.kind);
+        Daemon daemon(configuration, profile, std::move(chip.chip));
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

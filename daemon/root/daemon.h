@@ -8,12 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "monitors/audio_link.h"
-#include "monitors/condition_monitor.h"
 #include "glib_owners.h"
 #include "root/idle_exit.h"
 #include "bus/kesa_object.h"
-#include "monitors/mixer_monitor.h"
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
@@ -21,15 +18,20 @@
 #include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
+#include "root/configuration.h"
+#include "root/platform_monitors.h"
+#include "root/profile.h"
 #include "root/stop_signals.h"
 
 namespace kesa {
 
 class Daemon final : public TransmitterEvents {
   public:
-    /* Connects to the system bus and claims the service name, takes the settings client and
-     * publishes the transmitter object. A failure ends the start-up (report::FatalError). */
-    Daemon();
+    /* Connects to the system bus and claims the service name, builds the parts of the profile
+     * around the chosen chip and publishes the transmitter object. A failure ends the start-up
+     * (report::FatalError). */
+    Daemon(const Configuration &configuration, Profile profile,
+           std::unique_ptr<TransmitterChip> chip);
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
@@ -57,15 +59,14 @@ class Daemon final : public TransmitterEvents {
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
     std::unique_ptr<TransmitterChip> chip_;
     SystemBus bus_;
-    SettingsStore settings_;
+    RegionQuery region_query_;
+    std::unique_ptr<SettingsStore> settings_;
     Transmitter transmitter_;
     Notices notices_;
     IdleExit idle_exit_;
     PropertyCalls calls_;
     TransmitterExport export_;
-    ConditionMonitor conditions_;
-    MixerMonitor mixer_;
-    AudioLink audio_;
+    std::unique_ptr<PlatformMonitors> monitors_;
     std::optional<PolicyDaemonLink> policy_link_;
     StopSignals stop_signals_;
     Ending ending_ = Ending::idle;

@@ -31,7 +31,7 @@ void Rig::SetUp() {
     std::ofstream(blox_->path() / "kesa_pwl", std::ios::binary)
         << sim::HandsetOptions::calibration_block_with(130, 150, 140);
     g_setenv("BLOX_DIR", blox_->path().c_str(), TRUE);
-    settings_ = std::make_unique<kesa::SettingsStore>();
+    settings_ = std::make_unique<kesa::GConfSettings>();
     settings_->store_frequency(0); /* nothing stored: start-up falls back to the band start */
     handset_chip_ = std::make_unique<kesa::HandsetChip>();
     transmitter_ = std::make_unique<kesa::Transmitter>(

@@ -14,8 +14,8 @@
 #include "devices/chip_device.h"
 #include "devices/radio_node.h"
 #include "devices/testbed.h"
+#include "drivers/gconf_settings.h"
 #include "drivers/handset/handset_chip.h"
-#include "drivers/settings_store.h"
 #include "policy/transmitter.h"
 
 namespace component {
@@ -90,7 +90,7 @@ class Rig : public ::testing::Test {
     std::unique_ptr<sim::RadioNode> radio_;
     std::unique_ptr<sim::TempDir> blox_;
     std::unique_ptr<kesa::HandsetChip> handset_chip_;
-    std::unique_ptr<kesa::SettingsStore> settings_;
+    std::unique_ptr<kesa::GConfSettings> settings_;
     RecordedEvents events_;
     std::unique_ptr<kesa::Transmitter> transmitter_;
 };

@@ -1,12 +1,12 @@
-#include "drivers/settings_store.h"
+#include "drivers/gconf_settings.h"
 
 #include "report/report.h"
 
 namespace kesa {
 
-SettingsStore::SettingsStore() : client_(gconf_client_get_default()) {}
+GConfSettings::GConfSettings() : client_(gconf_client_get_default()) {}
 
-void SettingsStore::write_out() {
+void GConfSettings::write_out() {
     ErrorSlot error;
     gconf_client_suggest_sync(client_.get(), error.out());
     if (error) {
@@ -14,7 +14,7 @@ void SettingsStore::write_out() {
     }
 }
 
-std::optional<unsigned> SettingsStore::read_frequency() {
+std::optional<unsigned> GConfSettings::read_frequency() {
     ErrorSlot error;
     gint stored = gconf_client_get_int(client_.get(), kFrequencyKey, error.out());
     if (error) {
@@ -24,7 +24,7 @@ std::optional<unsigned> SettingsStore::read_frequency() {
     return static_cast<unsigned>(stored);
 }
 
-void SettingsStore::store_frequency(unsigned khz) {
+void GConfSettings::store_frequency(unsigned khz) {
     ErrorSlot error;
     gconf_client_set_int(client_.get(), kFrequencyKey, static_cast<gint>(khz), error.out());
     if (error) {
@@ -34,7 +34,7 @@ void SettingsStore::store_frequency(unsigned khz) {
     write_out_.changed();
 }
 
-void SettingsStore::store_enabled(bool on) {
+void GConfSettings::store_enabled(bool on) {
     ErrorSlot error;
     gconf_client_set_bool(client_.get(), kEnabledKey, on ? TRUE : FALSE, error.out());
     if (error) {
