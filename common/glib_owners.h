@@ -38,6 +38,11 @@ struct ByteArrayFree {
 };
 using ByteArrayOwner = std::unique_ptr<GArray, ByteArrayFree>;
 
+struct PointerArrayUnref {
+    void operator()(GPtrArray *array) const { g_ptr_array_unref(array); }
+};
+using PointerArrayOwner = std::unique_ptr<GPtrArray, PointerArrayUnref>;
+
 struct VariantUnref {
     void operator()(GVariant *value) const { g_variant_unref(value); }
 };

@@ -15,7 +15,8 @@ namespace kesa {
 class WriteOutSchedule {
   public:
     /* A little under a second, so that a change is on disk within a second of being made, with
-     * room for the write-out itself and for a main loop that is late to the timer. */
+     * room for the write-out itself (a store may answer the request first and write just
+     * after) and for a main loop that is late to the timer. */
     static constexpr std::chrono::milliseconds kDefaultWindow{900};
 
     /* write_out is called from the main loop or from flush(), and runs to completion before

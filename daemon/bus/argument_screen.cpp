@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "bus/property_calls.h"
+#include "glib_owners.h"
 #include "report/report.h"
 
 namespace kesa {
@@ -72,41 +74,18 @@ bool is_misshapen_property_call(DBusMessage *call) {
     return false;
 }
 
-/* A Set (already of the right shape) whose value is neither a number nor a text. */
-bool sets_a_container(DBusMessage *call) {
-    if (!is_property_interface(call) || !dbus_message_has_member(call, "Set")) {
-        return false;
+/* Sends reply to call unless the caller wants none. */
+DBusHandlerResult send_reply(DBusConnection *connection, DBusMessage *call, MessageOwner reply) {
+    if (dbus_message_get_no_reply(call)) {
+        return DBUS_HANDLER_RESULT_HANDLED;
     }
-    DBusMessageIter arguments;
-    if (!dbus_message_iter_init(call, &arguments)) {
-        return false;
+    if (!reply || !dbus_connection_send(connection, reply.get(), nullptr)) {
+        return DBUS_HANDLER_RESULT_NEED_MEMORY;
     }
-    while (dbus_message_iter_get_arg_type(&arguments) != DBUS_TYPE_VARIANT) {
-        if (!dbus_message_iter_next(&arguments)) {
-            return false;
-        }
-    }
-    DBusMessageIter value;
-    dbus_message_iter_recurse(&arguments, &value);
-    int type = dbus_message_iter_get_arg_type(&value);
-    return !dbus_type_is_basic(type) || type == DBUS_TYPE_UNIX_FD;
+    return DBUS_HANDLER_RESULT_HANDLED;
 }
 
 } // namespace
-
-const char *refusal_of(DBusMessage *call) {
-    DBusMessageIter arguments;
-    if (dbus_message_iter_init(call, &arguments) && holds_int16_array(&arguments)) {
-        return "Arrays of 16-bit integers are not accepted";
-    }
-    if (is_misshapen_property_call(call)) {
-        return "Wrong arguments for a property method";
-    }
-    if (sets_a_container(call)) {
-        return "Only numbers and texts are accepted as values";
-    }
-    return nullptr;
-}
 
 bool holds_int16_array(DBusMessageIter *iter) {
     for (int type = dbus_message_iter_get_arg_type(iter); type != DBUS_TYPE_INVALID;
@@ -118,8 +97,53 @@ bool holds_int16_array(DBusMessageIter *iter) {
     return false;
 }
 
-ArgumentScreen::ArgumentScreen(DBusGConnection *connection, const char *object_path)
-    : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path) {
+bool sets_a_value_of_another_type(DBusMessage *call) {
+    if (!is_property_interface(call) || !dbus_message_has_member(call, "Set") ||
+        !dbus_message_has_signature(call, "ssv")) {
+        return false;
+    }
+    DBusMessageIter arguments;
+    dbus_message_iter_init(call, &arguments);
+    dbus_message_iter_next(&arguments);
+    dbus_message_iter_next(&arguments);
+    DBusMessageIter value;
+    dbus_message_iter_recurse(&arguments, &value);
+    int type = dbus_message_iter_get_arg_type(&value);
+    return !dbus_type_is_basic(type) || type == DBUS_TYPE_UNIX_FD;
+}
+
+const char *refusal_of(DBusMessage *call) {
+    DBusMessageIter arguments;
+    if (dbus_message_iter_init(call, &arguments) && holds_int16_array(&arguments)) {
+        return "Arrays of 16-bit integers are not accepted";
+    }
+    if (is_misshapen_property_call(call)) {
+        return "Wrong arguments for a property method";
+    }
+    return nullptr;
+}
+
+std::string unmapped_error_name(const GError *error) {
+    std::string name = "org.freedesktop.DBus.GLib.UnmappedError.";
+    if (const char *domain = g_quark_to_string(error->domain)) {
+        bool word_start = true;
+        for (const char *c = domain; *c != '\0'; ++c) {
+            if (*c == '-' || *c == '_') {
+                word_start = true;
+                continue;
+            }
+            name += word_start ? g_ascii_toupper(*c) : *c;
+            word_start = false;
+        }
+        name += '.';
+    }
+    return name + "Code" + std::to_string(static_cast<unsigned>(error->code));
+}
+
+ArgumentScreen::ArgumentScreen(DBusGConnection *connection, const char *object_path,
+                               PropertyCalls &calls)
+    : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path),
+      calls_(calls) {
     if (!dbus_connection_add_filter(connection_, &ArgumentScreen::filter, this, nullptr)) {
         report::fatal(text::kNoArgumentScreen, text::kOutOfMemory);
     }
@@ -129,6 +153,21 @@ ArgumentScreen::~ArgumentScreen() {
     dbus_connection_remove_filter(connection_, &ArgumentScreen::filter, this);
 }
 
+/* Carries out the Set as the binding would for a value of a type no property takes, and makes
+ * the reply the binding would send: an empty return, or the property code's error under the
+ * name the binding gives it. */
+DBusMessage *ArgumentScreen::answer_set_of_another_type(DBusMessage *call) const {
+    const char *interface_name = nullptr;
+    const char *property_name = nullptr;
+    dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface_name, DBUS_TYPE_STRING,
+                          &property_name, DBUS_TYPE_INVALID);
+    ErrorSlot error;
+    if (calls_.set_of_another_type(property_name, error.out())) {
+        return dbus_message_new_method_return(call);
+    }
+    return dbus_message_new_error(call, unmapped_error_name(error.get()).c_str(), error->message);
+}
+
 DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage *message,
                                          void *self) {
     auto *screen = static_cast<const ArgumentScreen *>(self);
@@ -136,18 +175,17 @@ DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage
         !dbus_message_has_path(message, screen->object_path_)) {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
+    if (sets_a_value_of_another_type(message)) {
+        return send_reply(connection, message,
+                          MessageOwner(screen->answer_set_of_another_type(message)));
+    }
     const char *refusal = refusal_of(message);
     if (refusal == nullptr) {
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
-    if (dbus_message_get_no_reply(message)) {
-        return DBUS_HANDLER_RESULT_HANDLED;
-    }
-    MessageOwner reply(dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS, refusal));
-    if (!reply || !dbus_connection_send(connection, reply.get(), nullptr)) {
-        return DBUS_HANDLER_RESULT_NEED_MEMORY;
-    }
-    return DBUS_HANDLER_RESULT_HANDLED;
+    return send_reply(
+        connection, message,
+        MessageOwner(dbus_message_new_error(message, DBUS_ERROR_INVALID_ARGS, refusal)));
 }
 
 } // namespace kesa

@@ -1,13 +1,16 @@
-/* Refuses, with InvalidArgs, calls to the transmitter object that the binding would mishandle,
- * before it reads them; every other call goes on. Two kinds:
- * - arguments that hold an array of 16-bit integers, at any depth (inside a variant, a struct,
- *   a dict): the binding reads such arrays with 32-bit elements, past the end of the message,
- *   and a large one ends the daemon;
- * - Get, Set or GetAll with other arguments than (ss), (ssv) and (s): the binding then answers
- *   them from its own property support, and leaks what it read on each;
- * - Set of a value that is not a number or a text (a container, a descriptor): the binding
- *   leaks what it read of most of them, so each such call would grow the daemon. No property
- *   takes one: they would be refused all the same. */
+/* Keeps calls to the transmitter object that the bus binding would mishandle from reaching its
+ * argument conversion:
+ * - a Set (ssv) whose value is not a number or a text (a container, a descriptor): the binding
+ *   leaks what it reads of most such values, and reads arrays of 16-bit integers with 32-bit
+ *   elements, past the end of the message, so that a large one ends the daemon. No property
+ *   takes such a value, so the screen hands the Set to the property code as a value of another
+ *   type and replies with its answer: the same text, code and error name as the binding would
+ *   send for a number of the wrong type;
+ * - any other call whose arguments hold an array of 16-bit integers, at any depth (inside a
+ *   variant, a struct, a dict): refused with InvalidArgs;
+ * - Get, Set or GetAll with other arguments than (ss), (ssv) and (s): the binding answers them
+ *   from its own property support and leaks what it read on each; refused with InvalidArgs.
+ * Every other call goes on to the binding. */
 #ifndef KESA_ARGUMENT_SCREEN_H
 #define KESA_ARGUMENT_SCREEN_H
 
@@ -15,29 +18,46 @@
 
 #include <dbus/dbus-glib.h>
 
+#include <string>
+
 namespace kesa {
+
+class PropertyCalls;
 
 class ArgumentScreen {
   public:
-    /* Screens calls for object_path (kept, not copied) on connection until destroyed. Failing
-     * to install the filter ends the start-up (report::fatal). */
-    ArgumentScreen(DBusGConnection *connection, const char *object_path);
+    /* Screens calls for object_path (kept, not copied) on connection until destroyed; Sets of
+     * values of another type go to calls. Failing to install the filter ends the start-up
+     * (report::fatal). */
+    ArgumentScreen(DBusGConnection *connection, const char *object_path, PropertyCalls &calls);
     ~ArgumentScreen();
     ArgumentScreen(const ArgumentScreen &) = delete;
     ArgumentScreen &operator=(const ArgumentScreen &) = delete;
 
   private:
     static DBusHandlerResult filter(DBusConnection *connection, DBusMessage *message, void *self);
+    DBusMessage *answer_set_of_another_type(DBusMessage *call) const;
 
     DBusConnection *connection_;
     const char *object_path_;
+    PropertyCalls &calls_;
 };
 
 /* Whether the values from iter to the end of its container hold an array of 16-bit integers. */
 bool holds_int16_array(DBusMessageIter *iter);
 
-/* The refusal's text for a call the binding would mishandle; nullptr for one it takes. */
+/* Whether call is a Set (ssv) of the properties interface whose value is neither a number nor
+ * a text. */
+bool sets_a_value_of_another_type(DBusMessage *call);
+
+/* The InvalidArgs refusal's text for any other call the binding would mishandle; nullptr for
+ * one it takes. */
 const char *refusal_of(DBusMessage *call);
+
+/* The error name the binding gives error, whose domain has no table registered with it: a
+ * fixed prefix, the domain's quark text with each of its words capitalised and '-' and '_'
+ * dropped, and the code. */
+std::string unmapped_error_name(const GError *error);
 
 } // namespace kesa
 

@@ -223,7 +223,7 @@ namespace kesa {
 TransmitterExport::TransmitterExport(DBusGConnection *connection, KesaObject *obj,
                                      PropertyCalls &calls)
     : connection_(connection), obj_(obj), introspection_(connection, KESA_OBJECT_PATH),
-      screen_(connection, KESA_OBJECT_PATH) {
+      screen_(connection, KESA_OBJECT_PATH, calls) {
     obj_->calls = &calls;
     dbus_g_object_type_install_info(KESA_TYPE_OBJECT, &dbus_glib_kesa_object_object_info);
     dbus_g_connection_register_g_object(connection_, KESA_OBJECT_PATH, G_OBJECT(obj_));

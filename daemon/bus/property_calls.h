@@ -31,7 +31,15 @@ class PropertyCalls {
 
     /* value: storage of the caller, initialised here with the property's type and value. */
     gboolean get(const char *property_name, GValue *value, GError **error);
+    /* A value of a type the property does not take reads as 0 for "frequency" and as no text
+     * for the others; nullptr stands for a value of a type no property takes. On failure,
+     * error holds the refusal. */
     gboolean set(const char *property_name, const GValue *value, GError **error);
+    /* Set of a value that is not a number or a text (a container, a descriptor), which the
+     * argument screen keeps from the binding. */
+    gboolean set_of_another_type(const char *property_name, GError **error) {
+        return set(property_name, nullptr, error);
+    }
 
   private:
     gboolean set_state(const GValue *value, GError **error);

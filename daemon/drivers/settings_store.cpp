@@ -6,19 +6,6 @@ namespace kesa {
 
 SettingsStore::SettingsStore() : client_(gconf_client_get_default()) {}
 
-SettingsStore::~SettingsStore() {
-    if (write_out_.armed()) {
-        write_out_.cancel();
-        write_out();
-    }
-}
-
-void SettingsStore::request_write_out() {
-    if (!write_out_.armed()) {
-        write_out_.arm_idle([this] { write_out(); });
-    }
-}
-
 void SettingsStore::write_out() {
     ErrorSlot error;
     gconf_client_suggest_sync(client_.get(), error.out());
@@ -44,7 +31,7 @@ void SettingsStore::store_frequency(unsigned khz) {
         report::failure(text::kFrequencyNotStored, error->message);
         return;
     }
-    request_write_out();
+    write_out_.changed();
 }
 
 void SettingsStore::store_enabled(bool on) {
@@ -54,7 +41,7 @@ void SettingsStore::store_enabled(bool on) {
         report::failure(text::kEnabledNotStored, error->message);
         return;
     }
-    request_write_out();
+    write_out_.changed();
 }
 
 } // namespace kesa

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "base/timeout.h"
+#include "base/write_out_schedule.h"
 #include "glib_owners.h"
 
 namespace kesa {
@@ -24,20 +24,20 @@ class SettingsStore {
     void store_frequency(unsigned khz);
     void store_enabled(bool on);
 
-    /* Stored values are written out to disk by the store only after a while; each change asks
-     * it to write out at once, from the main loop once the current call has been answered. A
-     * request still pending when the store goes is made then. */
-    ~SettingsStore();
+    /* The store writes stored values out to disk only about a minute after a change, and a
+     * store that is killed meanwhile loses them. So the store is asked to write out on the
+     * schedule: right after a lone change (once the current call has been answered), once a
+     * window during a burst of changes, and when this object goes. */
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
-    bool write_out_pending() const { return write_out_.armed(); }
+    bool write_out_pending() const { return write_out_.pending(); }
 
   private:
-    void request_write_out();
     void write_out();
 
     ObjectOwner<GConfClient> client_;
-    Timeout write_out_;
+    /* After the client: its last write-out, at destruction, still uses it. */
+    WriteOutSchedule write_out_{[this] { write_out(); }};
 };
 
 } // namespace kesa

@@ -13,8 +13,25 @@ void AudioLink::ContextRelease::operator()(pa_context *context) const {
     pa_context_unref(context);
 }
 
-AudioLink::AudioLink(PlatformListener &listener)
-    : listener_(listener), mainloop_(pa_glib_mainloop_new(nullptr)) {}
+namespace {
+
+std::string sink_to_follow(std::string sink) {
+    return sink.empty() ? std::string(kDefaultSink) : sink;
+}
+
+/* A named sink is news only when a sink changes; the default sink also when the server's
+ * choice of default changes. */
+pa_subscription_mask_t events_for(const std::string &sink) {
+    return sink == kDefaultSink ? static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK |
+                                                                      PA_SUBSCRIPTION_MASK_SERVER)
+                                : PA_SUBSCRIPTION_MASK_SINK;
+}
+
+} // namespace
+
+AudioLink::AudioLink(PlatformListener &listener, std::string sink)
+    : listener_(listener), sink_(sink_to_follow(std::move(sink))), subscription_(events_for(sink_)),
+      mainloop_(pa_glib_mainloop_new(nullptr)) {}
 
 AudioLink::~AudioLink() {
     reconnect_.cancel();
@@ -51,7 +68,7 @@ void AudioLink::schedule_reconnect() {
 
 void AudioLink::request_sink_info(pa_context *context) {
     pa_operation *operation =
-        pa_context_get_sink_info_by_name(context, kTransmitterSink, on_sink_info, this);
+        pa_context_get_sink_info_by_name(context, sink_.c_str(), on_sink_info, this);
     if (operation != nullptr) {
         pa_operation_unref(operation);
     }
@@ -59,8 +76,7 @@ void AudioLink::request_sink_info(pa_context *context) {
 
 void AudioLink::subscribe_to_sinks(pa_context *context) {
     pa_context_set_subscribe_callback(context, on_sink_event, this);
-    pa_operation *operation =
-        pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr);
+    pa_operation *operation = pa_context_subscribe(context, subscription_, nullptr, nullptr);
     if (operation != nullptr) {
         pa_operation_unref(operation);
     }

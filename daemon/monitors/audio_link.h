@@ -1,5 +1,5 @@
-/* The link to the audio server: follows its transmitter sink and tells the listener whether
- * it runs. Reconnects when the server goes away or refuses. */
+/* The link to the audio server: follows the sink that feeds the transmitter and tells the
+ * listener whether it runs. Reconnects when the server goes away or refuses. */
 #ifndef KESA_AUDIO_LINK_H
 #define KESA_AUDIO_LINK_H
 
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "monitors/platform_listener.h"
 #include "base/timeout.h"
@@ -18,12 +19,16 @@ namespace kesa {
 
 inline constexpr const char *kAudioClientName = "kesa-middleware";
 inline constexpr const char *kTransmitterSink = "sink.hw0";
+/* The server's name for whichever sink is its default at the time of each query. */
+inline constexpr const char *kDefaultSink = "@DEFAULT_SINK@";
 /* Wait before reconnecting to a server that refused before it was ever ready. */
 inline constexpr std::chrono::milliseconds kAudioRetryDelay{1000};
 
 class AudioLink {
   public:
-    explicit AudioLink(PlatformListener &listener);
+    /* Follows the named sink; kDefaultSink (or an empty name) follows the server's default
+     * sink, and a change of the default is read as news of the sink. */
+    explicit AudioLink(PlatformListener &listener, std::string sink = kTransmitterSink);
     ~AudioLink();
     AudioLink(const AudioLink &) = delete;
     AudioLink &operator=(const AudioLink &) = delete;
@@ -50,6 +55,8 @@ class AudioLink {
     static void on_sink_info(pa_context *, const pa_sink_info *info, int end_of_list, void *self);
 
     PlatformListener &listener_;
+    std::string sink_;
+    pa_subscription_mask_t subscription_;
     std::unique_ptr<pa_glib_mainloop, MainloopFree> mainloop_;
     std::unique_ptr<pa_context, ContextRelease> context_;
     /* A reconnect runs from the main loop, never from inside the context's own callback, so a

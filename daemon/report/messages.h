@@ -28,6 +28,13 @@ inline constexpr const char *kCapabilitiesNotRead = "capabilities cannot be read
 inline constexpr const char *kNoHeadphoneState = "Unable to get headphone connector state";
 inline constexpr const char *kNoDeviceState = "Unable to get device state";
 
+/* The services of a current distribution, followed on the system bus: missing or gone (the
+ * detail names the service), or failing to answer (the detail is the reason). */
+inline constexpr const char *kNoPowerService = "No power service: taking no charger";
+inline constexpr const char *kNoChargerState = "Unable to get charger state";
+inline constexpr const char *kNoModemService = "No modem service: taking no call";
+inline constexpr const char *kNoCallState = "Unable to get call state";
+
 /* Warnings. */
 inline constexpr const char *kNoRegionSettings = "Unable to get stored kesa settings";
 inline constexpr const char *kPowerFileNotOpened = "kesad Could not open kesa power level file: %s";
@@ -84,6 +91,14 @@ inline constexpr const char *kToneDeviationFileNotOpened =
 inline constexpr const char *kToneOffTimeFileNotOpened = "kesad Error opening tone_off_time file";
 inline constexpr const char *kToneOnTimeFileNotOpened = "kesad Error opening tone_on_time file";
 inline constexpr const char *kToneNotSet = "kesad kesa chirping error";
+
+/* Sources of the mainline profile that are missing or unreadable, printed as errors with the
+ * reason as detail, once each time a source goes; the fact counts as absent meanwhile. */
+inline constexpr const char *kNoJackControl = "Unable to read the headphone jack control";
+inline constexpr const char *kNoRoutingElement =
+    "Unable to read the mixer element for the transmitter";
+inline constexpr const char *kNoUsbPowerSupply = "Unable to find a USB power supply";
+inline constexpr const char *kNoRadioSwitch = "Unable to find a radio switch";
 
 } // namespace kesa::text
 

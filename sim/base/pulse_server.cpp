@@ -145,13 +145,13 @@ bool PulseServer::running() {
     return server_ && server_->running();
 }
 
-void PulseServer::start_playing() {
+void PulseServer::start_playing(const std::string &sink) {
     if (player_ && player_->running()) {
         return;
     }
     player_ = std::make_unique<Process>(ProcessSpec{
-        .argv = {"pacat", "--playback", std::string("--device=") + kSinkName,
-                 "--client-name=kesa-sim-player", "/dev/zero"},
+        .argv = {"pacat", "--playback", "--device=" + sink, "--client-name=kesa-sim-player",
+                 "/dev/zero"},
         .environment = client_environment(),
         .log_dir = folder_.path(),
         .log_name = "pacat",
@@ -183,19 +183,22 @@ void PulseServer::add_sink(const std::string &name) {
     pactl({"load-module", "module-null-sink", "sink_name=" + name});
 }
 
-std::string PulseServer::sink_state() {
+void PulseServer::set_default_sink(const std::string &name) {
+    pactl({"set-default-sink", name});
+}
+
+std::string PulseServer::sink_state(const std::string &sink) {
     const std::string listing = pactl({"list", "short", "sinks"});
-    const std::string state = state_of_sink(listing, kSinkName);
+    const std::string state = state_of_sink(listing, sink);
     if (state.empty()) {
-        throw std::runtime_error(std::string("the server lists no sink ") + kSinkName + ":\n" +
-                                 listing);
+        throw std::runtime_error("the server lists no sink " + sink + ":\n" + listing);
     }
     return state;
 }
 
-bool PulseServer::wait_for_sink_state(const std::string &state,
-                                      std::chrono::milliseconds deadline) {
-    return wait_until([&] { return sink_state() == state; }, deadline);
+bool PulseServer::wait_for_sink_state(const std::string &state, std::chrono::milliseconds deadline,
+                                      const std::string &sink) {
+    return wait_until([&] { return sink_state(sink) == state; }, deadline);
 }
 
 } // namespace sim

@@ -52,18 +52,21 @@ class PulseServer {
     // XDG_RUNTIME_DIR in the server's folder, on top of server_environment().
     Environment client_environment() const;
 
-    // Plays silence from /dev/zero into the sink with pacat, which makes the sink run;
-    // stop_playing() ends the player.
-    void start_playing();
+    // Plays silence from /dev/zero into the sink (or another one) with pacat, which makes the
+    // sink run; stop_playing() ends the player.
+    void start_playing(const std::string &sink = kSinkName);
     void stop_playing();
 
     // Adds another null sink: an event about a sink other than "sink.hw0".
     void add_sink(const std::string &name);
+    // Makes the named sink the server's default (an event about the server).
+    void set_default_sink(const std::string &name);
 
-    // The sink's state as the server reports it: "RUNNING", "IDLE" or "SUSPENDED".
-    std::string sink_state();
+    // A sink's state as the server reports it: "RUNNING", "IDLE" or "SUSPENDED".
+    std::string sink_state(const std::string &sink = kSinkName);
     // Polls sink_state() until it equals `state` or `deadline` passes.
-    bool wait_for_sink_state(const std::string &state, std::chrono::milliseconds deadline);
+    bool wait_for_sink_state(const std::string &state, std::chrono::milliseconds deadline,
+                             const std::string &sink = kSinkName);
 
     // The server's process while started (its standard error, pid); null otherwise.
     Process *process() { return server_.get(); }

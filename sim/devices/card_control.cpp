@@ -42,24 +42,42 @@ IoctlReply card_info(IoctlCall &call) {
     return IoctlReply::success();
 }
 
+std::size_t element_count(const CardState &state) {
+    return state.elements.size() + state.jacks.size();
+}
+
+bool is_jack(const CardState &state, std::size_t position) {
+    return position >= state.elements.size();
+}
+
+const JackControl &jack_at(const CardState &state, std::size_t position) {
+    return state.jacks[position - state.elements.size()];
+}
+
 // The full id of the element at `position` (numids count from 1 in list order).
 snd_ctl_elem_id element_id(const CardState &state, std::size_t position) {
     snd_ctl_elem_id id{};
     id.numid = static_cast<unsigned>(position + 1);
-    id.iface = SNDRV_CTL_ELEM_IFACE_MIXER;
-    copy_text(id.name, state.elements[position].name);
+    if (is_jack(state, position)) {
+        id.iface = SNDRV_CTL_ELEM_IFACE_CARD;
+        copy_text(id.name, jack_at(state, position).name);
+    } else {
+        id.iface = SNDRV_CTL_ELEM_IFACE_MIXER;
+        copy_text(id.name, state.elements[position].name);
+    }
     return id;
 }
 
 // Finds the element an id names: by numid, or by interface, name and index when numid is 0.
 // Returns the number of elements when there is none.
 std::size_t find_element(const CardState &state, const snd_ctl_elem_id &id) {
-    std::size_t count = state.elements.size();
+    std::size_t count = element_count(state);
     if (id.numid != 0)
         return id.numid <= count ? id.numid - 1 : count;
     for (std::size_t position = 0; position < count; ++position) {
-        if (id.iface == SNDRV_CTL_ELEM_IFACE_MIXER && id.index == 0 &&
-            field_text(id.name) == state.elements[position].name)
+        snd_ctl_elem_id candidate = element_id(state, position);
+        if (id.iface == candidate.iface && id.index == 0 &&
+            field_text(id.name) == field_text(candidate.name))
             return position;
     }
     return count;
@@ -68,7 +86,7 @@ std::size_t find_element(const CardState &state, const snd_ctl_elem_id &id) {
 // First asked with no space (answers the count), then with space for the ids.
 IoctlReply element_list(const CardState &state, IoctlCall &call) {
     snd_ctl_elem_list list = call.load<snd_ctl_elem_list>();
-    std::size_t count = state.elements.size();
+    std::size_t count = element_count(state);
     std::size_t first = std::min<std::size_t>(list.offset, count);
     std::size_t used = std::min<std::size_t>(list.space, count - first);
     if (used > 0) {
@@ -85,13 +103,18 @@ IoctlReply element_list(const CardState &state, IoctlCall &call) {
     return IoctlReply::success();
 }
 
-IoctlReply element_info(const CardState &state, IoctlCall &call) {
-    snd_ctl_elem_info info = call.load<snd_ctl_elem_info>();
-    std::size_t position = find_element(state, info.id);
-    if (position == state.elements.size())
-        return IoctlReply::failure(ENOENT);
-    const EnumElement &element = state.elements[position];
-    info.id = element_id(state, position);
+// A jack control as the kernel's jack layer makes it: one read-only boolean.
+void describe_jack(snd_ctl_elem_info &info) {
+    info.type = SNDRV_CTL_ELEM_TYPE_BOOLEAN;
+    info.access = SNDRV_CTL_ELEM_ACCESS_READ;
+    info.count = 1;
+    info.owner = 0;
+    info.value.integer.min = 0;
+    info.value.integer.max = 1;
+    info.value.integer.step = 0;
+}
+
+void describe_enum(const EnumElement &element, snd_ctl_elem_info &info) {
     info.type = SNDRV_CTL_ELEM_TYPE_ENUMERATED;
     info.access = SNDRV_CTL_ELEM_ACCESS_READWRITE;
     info.count = 1;
@@ -101,6 +124,18 @@ IoctlReply element_info(const CardState &state, IoctlCall &call) {
     info.value.enumerated.item =
         std::min<unsigned>(info.value.enumerated.item, info.value.enumerated.items - 1);
     copy_text(info.value.enumerated.name, element.items[info.value.enumerated.item]);
+}
+
+IoctlReply element_info(const CardState &state, IoctlCall &call) {
+    snd_ctl_elem_info info = call.load<snd_ctl_elem_info>();
+    std::size_t position = find_element(state, info.id);
+    if (position == element_count(state))
+        return IoctlReply::failure(ENOENT);
+    info.id = element_id(state, position);
+    if (is_jack(state, position))
+        describe_jack(info);
+    else
+        describe_enum(state.elements[position], info);
     call.store(info);
     return IoctlReply::success();
 }
@@ -111,10 +146,13 @@ IoctlReply element_read(CardState &state, IoctlCall &call) {
         return IoctlReply::failure(EIO);
     snd_ctl_elem_value value = call.load<snd_ctl_elem_value>();
     std::size_t position = find_element(state, value.id);
-    if (position == state.elements.size())
+    if (position == element_count(state))
         return IoctlReply::failure(ENOENT);
     value.id = element_id(state, position);
-    value.value.enumerated.item[0] = state.elements[position].item;
+    if (is_jack(state, position))
+        value.value.integer.value[0] = jack_at(state, position).plugged ? 1 : 0;
+    else
+        value.value.enumerated.item[0] = state.elements[position].item;
     call.store(value);
     return IoctlReply::success();
 }

@@ -3,6 +3,7 @@
 #include "card_control.h"
 #include "testbed.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -78,6 +79,46 @@ unsigned SoundCard::function_item() const {
     if (elements.empty())
         throw std::out_of_range("sim: the sound card has no element");
     return elements.front().item;
+}
+
+namespace {
+
+std::vector<JackControl>::iterator find_jack(CardState &state, std::string_view name) {
+    return std::find_if(state.jacks.begin(), state.jacks.end(),
+                        [name](const JackControl &jack) { return jack.name == name; });
+}
+
+std::vector<JackControl>::iterator existing_jack(CardState &state, std::string_view name) {
+    auto jack = find_jack(state, name);
+    if (jack == state.jacks.end())
+        throw std::out_of_range("sim: the sound card has no control \"" + std::string(name) + "\"");
+    return jack;
+}
+
+} // namespace
+
+void SoundCard::add_jack(std::string_view name) {
+    std::lock_guard lock(shared_->mutex);
+    CardState &state = shared_->state;
+    if (find_jack(state, name) != state.jacks.end())
+        throw std::invalid_argument("sim: the sound card has a control \"" + std::string(name) +
+                                    "\" already");
+    state.jacks.push_back({std::string(name), false});
+}
+
+void SoundCard::set_jack_plugged(bool plugged, std::string_view name) {
+    std::lock_guard lock(shared_->mutex);
+    existing_jack(shared_->state, name)->plugged = plugged;
+}
+
+void SoundCard::remove_jack(std::string_view name) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.jacks.erase(existing_jack(shared_->state, name));
+}
+
+void SoundCard::set_present(bool present) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->state.present = present;
 }
 
 void SoundCard::fail_elem_read(bool fail) {

@@ -1,4 +1,4 @@
-// The sound card's control device with the transmitter's mixer element.
+// The sound card's control device with the transmitter's mixer element and jack controls.
 #pragma once
 
 #include "ioctl_handler.h"
@@ -15,7 +15,10 @@ class Testbed;
 // The control device "/dev/snd/controlC0" of card 0, answering what alsa-lib 1.2.8 asks while
 // a mixer is opened on "hw:0" and its simple elements are loaded and read. Each read of an
 // element's enumerated item reaches the handler, so a change the test makes is seen by the
-// program's next read. Safe to use from the test's thread while the handler serves others.
+// program's next read. Jack controls (boolean controls of the card interface, as the kernel
+// makes them for jack detection) are added on demand, after the mixer elements, so a card
+// without them shows exactly the elements of its kind. Safe to use from the test's thread
+// while the handler serves others.
 class SoundCard {
   public:
     enum class Kind {
@@ -26,6 +29,7 @@ class SoundCard {
                           // ENODEV, so a mixer attach on "hw:0" fails
     };
     static constexpr std::string_view kFunctionElement = "KESA Function";
+    static constexpr std::string_view kHeadphoneJack = "Headphone Jack";
 
     explicit SoundCard(Testbed &testbed, Kind kind = Kind::function_element);
 
@@ -33,6 +37,15 @@ class SoundCard {
     // item the element does not have, or when the card has no element.
     void set_function_item(unsigned item);
     unsigned function_item() const;
+    // Adds a jack control, unplugged; throws std::invalid_argument when the card has one of
+    // that name already.
+    void add_jack(std::string_view name = kHeadphoneJack);
+    // Plugs or unplugs a jack; throws std::out_of_range when the card has no such control.
+    void set_jack_plugged(bool plugged, std::string_view name = kHeadphoneJack);
+    void remove_jack(std::string_view name = kHeadphoneJack);
+    // A card of one node that goes away (every request fails with ENODEV, as on a sound card
+    // that was unplugged while open) and comes back.
+    void set_present(bool present);
     // Element reads fail with EIO while set.
     void fail_elem_read(bool fail);
     // Event subscription fails with EIO while set (the mixer load then fails).

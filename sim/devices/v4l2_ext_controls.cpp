@@ -33,7 +33,7 @@ bool is_class(std::uint32_t which) {
 // The client's batch: the header and its array of controls.
 class Batch {
   public:
-    Batch(IoctlCall &call) : call_(call), header_(call.load<v4l2_ext_controls>()) {}
+    explicit Batch(IoctlCall &call) : call_(call), header_(call.load<v4l2_ext_controls>()) {}
 
     std::uint32_t which() const { return header_.which; }
     std::uint32_t count() const { return header_.count; }

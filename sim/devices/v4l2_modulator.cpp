@@ -84,7 +84,8 @@ V4l2Modulator::make_shared_state(const ModulatorOptions &options) {
     state.range_high = units_from_khz(options.range_high_khz, options.low_units);
     state.frequency = state.range_low;
     state.txsubchans = V4L2_TUNER_SUB_MONO;
-    state.control_failures = options.failing_controls;
+    for (const ControlFailure &failure : options.failing_controls)
+        state.control_failures[failure.id] = failure.error;
     return shared;
 }
 

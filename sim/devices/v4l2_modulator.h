@@ -6,7 +6,6 @@
 #include "v4l2_request_record.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,12 @@
 namespace sim {
 
 class Testbed;
+
+// A control whose set fails with an errno.
+struct ControlFailure {
+    std::uint32_t id;
+    int error;
+};
 
 // How the emulated modulator is built. The defaults are a transmitter with RDS tuning
 // 76..108 MHz in units of 62.5 Hz, with every control of fm_tx_controls().
@@ -26,7 +31,7 @@ struct ModulatorOptions {
     std::vector<std::uint32_t> missing_controls;
     // A set of the control fails with the errno (as a failed bus transfer to the chip would),
     // after the values were checked; see fail_control().
-    std::map<std::uint32_t, int> failing_controls;
+    std::vector<ControlFailure> failing_controls;
 };
 
 // The radio node "/dev/radio<index>" in the testbed, a video4linux device whose ioctls are
@@ -51,7 +56,8 @@ class V4l2Modulator {
     // Clears both kinds of failure, the options' failing controls included.
     void clear_failures();
     // The device goes away as an unplugged one does: every request on an open descriptor and
-    // every later open fail with ENODEV. Cannot be undone. (umockdev 0.17.16 counts each failed
+    // every later open fail with ENODEV. Cannot be undone; the node is remade as a device node,
+    // which needs the right to create one (root). (umockdev 0.17.16 counts each failed
     // open of the node against a process's 50 descriptor slots, and ends the process when they
     // are used up: a program may try to open it again a few dozen times, not forever.)
     void vanish();

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <linux/videodev2.h>
+
 #include "devices/radio_record.h"
+#include "modulator_requests_text.h"
 
 namespace simulate {
 
@@ -62,7 +65,12 @@ std::string describe_request_body(const sim::RadioRequest &request) {
 
 } // namespace
 
-DeviceLog::DeviceLog(sim::Handset &handset) : handset_(handset) {
+DeviceLog::DeviceLog(sim::Handset &handset)
+    : handset_(handset), modulator_(handset.options().chip == sim::Chip::v4l2) {
+    if (modulator_) {
+        radio_requests_seen_ = handset_.modulator().requests().size();
+        return;
+    }
     for (std::string_view attribute : sim::ChipDevice::kAttributes) {
         handset_.chip().capture(attribute);
     }
@@ -70,6 +78,9 @@ DeviceLog::DeviceLog(sim::Handset &handset) : handset_(handset) {
 }
 
 std::string DeviceLog::unread_bytes(std::string_view attribute) {
+    if (modulator_) {
+        return {};
+    }
     const std::string bytes = handset_.chip().read(attribute);
     auto consumed = consumed_.find(attribute);
     const std::size_t from = consumed == consumed_.end() ? 0 : consumed->second;
@@ -82,6 +93,9 @@ std::size_t DeviceLog::pending_writes(std::string_view attribute) {
 
 std::vector<std::string> DeviceLog::take_chip_writes() {
     std::vector<std::string> writes;
+    if (modulator_) {
+        return writes;
+    }
     for (std::string_view attribute : sim::ChipDevice::kAttributes) {
         const std::string fresh = unread_bytes(attribute);
         consumed_[std::string(attribute)] += fresh.size();
@@ -95,7 +109,24 @@ std::vector<std::string> DeviceLog::take_chip_writes() {
     return writes;
 }
 
+std::vector<std::string> DeviceLog::take_modulator_requests() {
+    std::vector<std::string> lines;
+    const std::vector<sim::V4l2RequestRecord> requests = handset_.modulator().requests();
+    const bool low_units = handset_.modulator().options().low_units;
+    for (std::size_t i = radio_requests_seen_; i < requests.size(); ++i) {
+        std::string line = describe_modulator_request(requests[i], low_units);
+        if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+    }
+    radio_requests_seen_ = requests.size();
+    return lines;
+}
+
 std::vector<std::string> DeviceLog::take_radio_requests() {
+    if (modulator_) {
+        return take_modulator_requests();
+    }
     std::vector<std::string> lines;
     const std::vector<sim::RadioRequest> requests = handset_.radio().requests();
     for (std::size_t i = radio_requests_seen_; i < requests.size(); ++i) {
@@ -117,7 +148,23 @@ std::vector<std::string> DeviceLog::last_chip_values() {
     return values;
 }
 
+std::string DeviceLog::modulator_settings() {
+    const sim::V4l2Modulator &modulator = handset_.modulator();
+    std::string text =
+        "frequency " + modulator_mhz(modulator.frequency(), modulator.options().low_units);
+    for (std::uint32_t id : {V4L2_CID_AUDIO_MUTE, V4L2_CID_TUNE_POWER_LEVEL}) {
+        text += ", " + control_setting(id, modulator.value(id));
+    }
+    for (std::uint32_t id : {V4L2_CID_RDS_TX_PS_NAME, V4L2_CID_RDS_TX_RADIO_TEXT}) {
+        text += ", " + control_setting(id, modulator.text(id));
+    }
+    return text;
+}
+
 std::string DeviceLog::last_radio_settings() {
+    if (modulator_) {
+        return modulator_settings();
+    }
     std::optional<std::uint32_t> tuned = handset_.radio().last_frequency();
     std::vector<std::int32_t> mutes = handset_.radio().mute_values();
     return "last tuner value " +

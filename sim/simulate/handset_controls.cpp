@@ -81,7 +81,8 @@ void HandsetControls::audio(bool playing) {
             std::string(playing ? "running" : "stopped") + ")");
         return;
     }
-    if (daemon_running()) {
+    /* A modulator has no signal tone: nothing to wait for. */
+    if (daemon_running() && handset_.options().chip == sim::Chip::handset) {
         const std::size_t reports = static_cast<std::size_t>(*events - events_before);
         sim::wait_until(
             [&] { return devices_.pending_writes(kLastToneAttribute) >= writes_before + reports; },

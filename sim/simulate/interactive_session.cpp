@@ -86,6 +86,7 @@ sim::HandsetOptions handset_options(const SessionOptions &options) {
     sim::HandsetOptions handset;
     handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     handset.activatable = true;
+    handset.chip = options.chip;
     if (options.speedup > 1) {
         handset.time_speedup = "+0 x" + std::to_string(options.speedup);
     }
@@ -151,7 +152,22 @@ class InteractiveSession {
             }
         }
         say("  for example: " KESACTL_PATH " --address " + shell_quoted(system_bus) + " on");
+        tell_device_tools();
         say("Type help for the commands; the end of the input or Ctrl-C ends the session.");
+    }
+
+    /* Standard tools reach the emulated devices under umockdev's preload, with the testbed
+     * (and the ALSA configuration that names only the card's hw control) the daemon uses. */
+    void tell_device_tools() {
+        const sim::Environment daemon = handset_.daemon_environment();
+        const std::string testbed = "UMOCKDEV_DIR=" + shell_quoted(daemon.at("UMOCKDEV_DIR"));
+        say("== Its emulated devices, for standard tools:");
+        if (handset_.options().chip == sim::Chip::v4l2) {
+            say("  " + testbed + " umockdev-wrapper v4l2-ctl -d " + handset_.modulator().devnode() +
+                " --all");
+        }
+        say("  " + testbed + " ALSA_CONFIG_PATH=" + shell_quoted(daemon.at("ALSA_CONFIG_PATH")) +
+            " umockdev-wrapper amixer -D hw:0 contents");
     }
 
     /* Anything the daemon sends, and its coming and going on the bus, is told as it happens
@@ -428,6 +444,16 @@ class InteractiveSession {
         } else {
             narrator_.tell_properties();
         }
+        if (handset_.options().chip == sim::Chip::v4l2) {
+            say("  modulator: " + devices_.last_radio_settings());
+        } else {
+            tell_chip_status();
+        }
+        say("  handset: " + controls_.describe());
+        say("  status menu: " + screen_->item());
+    }
+
+    void tell_chip_status() {
         say("  chip, last writes: " + [&] {
             std::string values;
             for (const std::string &value : devices_.last_chip_values()) {
@@ -436,8 +462,6 @@ class InteractiveSession {
             return values;
         }());
         say("  radio: " + devices_.last_radio_settings());
-        say("  handset: " + controls_.describe());
-        say("  status menu: " + screen_->item());
     }
 
     void screenshot(const std::string &argument) {

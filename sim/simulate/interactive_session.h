@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "handset.h"
+
 namespace simulate {
 
 struct SessionOptions {
@@ -13,6 +15,8 @@ struct SessionOptions {
     std::filesystem::path screenshot_dir = "artifacts/simulate";
     // How many times faster the daemon's clock runs (its 50 s, 60 s and 300 s timers).
     int speedup = 1;
+    // The transmitter chip the handset carries.
+    sim::Chip chip = sim::Chip::handset;
 };
 
 // Brings the handset up, prints how clients reach its buses, runs the commands and narrates

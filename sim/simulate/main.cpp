@@ -18,12 +18,14 @@
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: kesa-simulate [SCREENSHOT_DIR]\n"
-    "       kesa-simulate --interactive [--script FILE] [--speedup N] [SCREENSHOT_DIR]\n"
+    "Usage: kesa-simulate [--chip handset|v4l2] [SCREENSHOT_DIR]\n"
+    "       kesa-simulate --interactive [--script FILE] [--speedup N] [--chip handset|v4l2]\n"
+    "                     [SCREENSHOT_DIR]\n"
     "\n"
     "Without --interactive: a narrated tour of the daemon in the simulated handset.\n"
     "--interactive: the handset waits for commands (type help), from standard input or, with\n"
     "--script, from FILE; --speedup N runs the daemon's clock N times faster.\n"
+    "--chip: the handset's own transmitter chip (the default) or a V4L2 FM modulator.\n"
     "Screenshots of the status menu go to SCREENSHOT_DIR (default artifacts/simulate).\n";
 
 struct Options {
@@ -61,6 +63,12 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
                 return "--speedup takes a whole number from 1 to 999";
             }
             options.session.speedup = *speedup;
+        } else if (word == "--chip" && has_value) {
+            const std::string &chip = words[++i];
+            if (chip != "handset" && chip != "v4l2") {
+                return "--chip takes handset or v4l2";
+            }
+            options.session.chip = chip == "v4l2" ? sim::Chip::v4l2 : sim::Chip::handset;
         } else if (!word.starts_with("-") && !dir_given) {
             options.session.screenshot_dir = word;
             dir_given = true;
@@ -71,8 +79,9 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
     return options;
 }
 
-int run_tour(const std::filesystem::path &screenshots) {
+int run_tour(const std::filesystem::path &screenshots, sim::Chip chip) {
     sim::HandsetOptions options;
+    options.chip = chip;
     options.gconf_ints["/system/kesa/frequency"] = 95000;
     options.time_speedup = "+0 x10";
     sim::Handset handset(options);
@@ -105,7 +114,7 @@ int main(int argc, char **argv) {
         if (options.interactive) {
             return simulate::run_interactive_session(options.session);
         }
-        return run_tour(options.session.screenshot_dir);
+        return run_tour(options.session.screenshot_dir, options.session.chip);
     } catch (const std::exception &error) {
         std::cerr << "kesa-simulate: " << error.what() << std::endl;
         return 1;

@@ -84,7 +84,7 @@ void Narrator::tell_devices() {
     }
     const std::vector<std::string> requests = devices_.take_radio_requests();
     if (!requests.empty()) {
-        say("  radio: " + joined(requests, ", "));
+        say("  " + std::string(devices_.radio_label()) + ": " + joined(requests, ", "));
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
+
+#include <linux/videodev2.h>
 
 #include "base/wait_until.h"
+#include "device_log.h"
 #include "values.h"
 
 namespace simulate {
@@ -26,7 +30,11 @@ std::string printable(std::string bytes) {
 
 class Tour {
   public:
-    Tour(sim::Handset &handset, const Observer &observer) : h_(handset), observer_(observer) {}
+    Tour(sim::Handset &handset, const Observer &observer) : h_(handset), observer_(observer) {
+        if (h_.options().chip == sim::Chip::v4l2) {
+            modulator_log_ = std::make_unique<DeviceLog>(h_);
+        }
+    }
 
     int run() {
         if (!start()) {
@@ -68,10 +76,30 @@ class Tour {
         h_.client().clear();
     }
     void step(const std::string &name) {
+        if (modulator_log_) {
+            modulator_settings();
+        }
         say("  state: " + text("state") + ", startable: " + text("startable"));
         if (observer_.after_step) {
             observer_.after_step(name);
         }
+    }
+    /* The settings the modulator received since the last call, on one line, if any. */
+    void modulator_settings() {
+        std::string line;
+        for (const std::string &setting : modulator_log_->take_radio_requests()) {
+            line += (line.empty() ? "" : ", ") + setting;
+        }
+        if (!line.empty()) {
+            say("  modulator: " + line);
+        }
+    }
+    std::string power_level() {
+        return modulator_log_ ? std::to_string(h_.modulator().value(V4L2_CID_TUNE_POWER_LEVEL))
+                              : h_.chip().text("power_level");
+    }
+    bool wait_for_power_level(const std::string &level) {
+        return sim::wait_until([&] { return power_level() == level; }, 10s);
     }
     std::string tones() {
         std::string values;
@@ -88,8 +116,11 @@ class Tour {
 
     bool start() {
         say("== Start-up");
-        say("The handset: region code 2 from SystemInfo, calibrated power 150 (etsi), stored "
-            "frequency 95000 kHz, radio node /dev/radio0, no headphones, USB idle.");
+        say(modulator_log_
+                ? "The handset: region code 2 from SystemInfo, stored frequency 95000 kHz, a V4L2 "
+                  "FM modulator on /dev/radio0 (76-108 MHz), no headphones, USB idle."
+                : "The handset: region code 2 from SystemInfo, calibrated power 150 (etsi), stored "
+                  "frequency 95000 kHz, radio node /dev/radio0, no headphones, USB idle.");
         h_.start_daemon();
         if (!h_.wait_until_serving()) {
             say("kesad did not come up:\n" + h_.daemon_stderr());
@@ -102,10 +133,14 @@ class Tour {
             std::to_string(number("freq_max")) + " kHz in steps of " +
             std::to_string(number("freq_step")) + ", frequency restored to " +
             std::to_string(number("frequency")) + " kHz");
-        say("  chip: pilot_frequency=" + printable(h_.chip().read("pilot_frequency")) +
-            " pilot_enabled=" + printable(h_.chip().read("pilot_enabled")) +
-            " rds_pi=" + printable(h_.chip().read("rds_pi")) +
-            " region_preemphasis=" + printable(h_.chip().read("region_preemphasis")));
+        if (modulator_log_) {
+            modulator_settings();
+        } else {
+            say("  chip: pilot_frequency=" + printable(h_.chip().read("pilot_frequency")) +
+                " pilot_enabled=" + printable(h_.chip().read("pilot_enabled")) +
+                " rds_pi=" + printable(h_.chip().read("rds_pi")) +
+                " region_preemphasis=" + printable(h_.chip().read("region_preemphasis")));
+        }
         say("  RDS: station \"" + text("rds_ps") + "\", text \"" + text("rds_text") + "\"");
         step("started");
         return true;
@@ -118,17 +153,30 @@ class Tour {
         set("frequency", g_variant_new_uint32(107950), "107950");
         set("state", g_variant_new_string("enabled"), "\"enabled\"");
         signals(2);
+        if (modulator_log_) {
+            modulator_settings();
+            say("  a modulator has no signal tone: no chirp");
+        } else {
+            tuned_and_chirping();
+        }
+        set("rds_ps", g_variant_new_string("KesaFM"), "\"KesaFM\"");
+        set("rds_text", g_variant_new_string("Now playing on kesa"), "\"Now playing on kesa\"");
+        signals(2);
+        if (modulator_log_) {
+            modulator_settings();
+        } else {
+            say("  chip: rds_ps_name=" + printable(h_.chip().read("rds_ps_name")) +
+                " rds_radio_text=" + printable(h_.chip().text("rds_radio_text")));
+        }
+        step("switched-on");
+    }
+
+    void tuned_and_chirping() {
         std::optional<std::uint32_t> tuned = h_.radio().last_frequency();
         say("  radio node received the tuner value " +
             (tuned ? std::to_string(*tuned) : std::string("(none)")) +
             " (1/16 MHz), power_level=" + printable(h_.chip().read("power_level")));
         say("  no audio yet, so the chirp plays: " + tones());
-        set("rds_ps", g_variant_new_string("KesaFM"), "\"KesaFM\"");
-        set("rds_text", g_variant_new_string("Now playing on kesa"), "\"Now playing on kesa\"");
-        signals(2);
-        say("  chip: rds_ps_name=" + printable(h_.chip().read("rds_ps_name")) +
-            " rds_radio_text=" + printable(h_.chip().text("rds_radio_text")));
-        step("switched-on");
     }
 
     void audio() {
@@ -137,8 +185,10 @@ class Tour {
             "\"KESA Function\" = On).");
         h_.audio().start_playing();
         h_.sound_card().set_function_item(1);
-        wait_for_tones("0");
-        say("  the chirp stops: " + tones());
+        if (!modulator_log_) {
+            wait_for_tones("0");
+            say("  the chirp stops: " + tones());
+        }
         step("playing");
     }
 
@@ -184,21 +234,26 @@ class Tour {
 
     void charger() {
         say("== Charger");
-        say("  power_level before: " + h_.chip().text("power_level"));
+        const std::string before = power_level();
+        say("  power_level before: " + before);
         h_.battery().emit_charger_connected();
-        sim::wait_until([&] { return h_.chip().text("power_level") == "125"; }, 10s);
-        say("Charger connected: power_level=" + h_.chip().text("power_level"));
+        wait_for_power_level(modulator_log_ ? kModulatorChargerLevel : "125");
+        say("Charger connected: power_level=" + power_level());
         h_.battery().emit_charger_disconnected();
-        sim::wait_until([&] { return h_.chip().text("power_level") == "150"; }, 10s);
-        say("Charger disconnected: power_level=" + h_.chip().text("power_level"));
+        wait_for_power_level(before);
+        say("Charger disconnected: power_level=" + power_level());
         step("charger");
     }
 
     void auto_off() {
         say("== Silence");
         h_.audio().stop_playing();
-        wait_for_tones("1760");
-        say("Playback stops: the chirp plays again (" + tones() + ").");
+        if (modulator_log_) {
+            say("Playback stops.");
+        } else {
+            wait_for_tones("1760");
+            say("Playback stops: the chirp plays again (" + tones() + ").");
+        }
         say("After 50 s of silence (5 s here: the daemon's clock runs ten times faster) the "
             "daemon switches the transmitter off and suspends it.");
         signals(2, 30s);
@@ -206,7 +261,9 @@ class Tour {
         h_.audio().start_playing();
         say("Playback starts again within the resume window:");
         signals(2, 20s);
-        say("  tones after the resume: " + tones());
+        if (!modulator_log_) {
+            say("  tones after the resume: " + tones());
+        }
         step("resumed");
     }
 
@@ -225,8 +282,12 @@ class Tour {
         }
     }
 
+    /* The modulator's default power, less a tenth of its range. */
+    static constexpr const char *kModulatorChargerLevel = "117";
+
     sim::Handset &h_;
     const Observer &observer_;
+    std::unique_ptr<DeviceLog> modulator_log_; // with a V4L2 modulator only
     int failures_ = 0;
 };
 

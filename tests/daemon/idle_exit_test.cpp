@@ -121,6 +121,11 @@ TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
     EXPECT_EQ(error->code, 0);
     EXPECT_EQ(error->domain, 32u);
     EXPECT_EQ(failed.state(), TransmitterState::error);
+    /* So does a value no property takes, which the argument screen hands over. */
+    kesa::ErrorSlot container;
+    EXPECT_FALSE(calls.set_of_another_type("state", container.out()));
+    ASSERT_TRUE(container);
+    EXPECT_STREQ(container->message, "Device initialization failed");
 
     EXPECT_EQ(::set_state(calls, "disabled"), "ok");
     EXPECT_EQ(failed.state(), TransmitterState::disabled);

@@ -38,7 +38,7 @@ struct Call {
 class CallGenerator {
   public:
     // Arrays of 16-bit integers are among the values: the bus binding would read their elements
-    // as 32-bit ones, past the end of the message, and the daemon refuses them before it does.
+    // as 32-bit ones, past the end of the message, and the daemon keeps them from it.
     explicit CallGenerator(std::uint64_t seed) : random_(seed) {}
     Call next();
 

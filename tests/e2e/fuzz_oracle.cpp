@@ -163,13 +163,6 @@ bool is_protocol_error(const Reply &reply) {
     return reply.kind == Reply::Kind::Error && among(kProtocolErrors, reply.error_name);
 }
 
-/* Values the binding hands to the daemon whatever their content: the basic types but the
- * descriptor. It may refuse the others (containers of some kinds, descriptors) itself. */
-bool binding_passes_on(const std::string &value_type) {
-    return value_type.size() == 1 &&
-           std::string_view("ybnqiuxtdsog").find(value_type[0]) != std::string_view::npos;
-}
-
 /* A call that does not match the object's table: the binding's own property handler, the
  * binding's dispatch or the bus answers it. */
 Problem judge_protocol_error(const CallShape &shape, const Reply &reply) {
@@ -208,9 +201,6 @@ std::optional<std::string> judge(const CallShape &shape, const Reply &reply) {
         return judge_get(shape, reply);
     }
     if (shape.member == "Set") {
-        if (!binding_passes_on(shape.value_type) && is_protocol_error(reply)) {
-            return std::nullopt;
-        }
         return judge_set(shape, reply);
     }
     return judge_get_all(reply);

@@ -9,8 +9,8 @@
 //   otherwise fails with one of the texts that the name's operation can give; GetAll fails
 //   with the binding's reply for a handler that failed without an error of its own. The
 //   daemon's errors carry a text of its table and an error name ending in the text's code
-//   (".Code0", ".Code9", ".Code16"). A Set whose value is a container or a descriptor may
-//   instead be refused by the binding, which cannot take every such value apart;
+//   (".Code0", ".Code9", ".Code16"). A value of another type than the name's, a container or
+//   a descriptor too, reads as 0 for "frequency" and as no text for the others;
 // - for anything else (wrong, missing or extra arguments, unknown members, interfaces or
 //   paths): an error reply with a standard name (invalid arguments or signature, unknown
 //   method or object, access denied) from the bus binding, its own property handler (which

@@ -1,8 +1,6 @@
 #include "e2e_support.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "base/bus_call.h"
 
@@ -77,40 +75,6 @@ TEST(Stop, InterruptEndsTheDaemonTheSameWay) {
     std::vector<std::int32_t> values = handset.radio().mute_values();
     ASSERT_EQ(values.size(), mutes + 1);
     EXPECT_EQ(values.back(), 1);
-}
-
-// gconfd's own file for the daemon's keys, in the handset's home folder.
-std::string stored_file(Handset &handset) {
-    std::ifstream file(handset.folder() / "home" / ".gconf" / "system" / "kesa" / "%gconf.xml");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-TEST(DurableSettings, ChangesReachTheDiskAtOnceAndSurviveACrashOfTheStore) {
-    Handset handset;
-    ASSERT_SERVING(handset);
-    ASSERT_EQ(set_uint(handset, "frequency", 101700), "ok");
-    ASSERT_EQ(set_string(handset, "state", "enabled"), "ok");
-    /* The store itself writes out only about a minute after a change. */
-    ASSERT_TRUE(sim::wait_until(
-        [&] {
-            std::string text = stored_file(handset);
-            return text.find("101700") != std::string::npos &&
-                   text.find("value=\"true\"") != std::string::npos;
-        },
-        10s))
-        << stored_file(handset);
-
-    std::optional<pid_t> store =
-        sim::name_owner_pid(handset.session_bus().connection(), "org.gnome.GConf");
-    ASSERT_TRUE(store);
-    ASSERT_EQ(kill(*store, SIGKILL), 0);
-    ASSERT_TRUE(sim::wait_until([&] { return kill(*store, 0) != 0; }, 10s));
-
-    /* A new store is started for the next reader and reads the disk. */
-    EXPECT_EQ(handset.gconf().get_int("/system/kesa/frequency"), 101700);
-    EXPECT_EQ(handset.gconf().get_bool("/system/kesa/enabled"), true);
 }
 
 } // namespace

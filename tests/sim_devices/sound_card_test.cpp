@@ -6,7 +6,9 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <memory>
 #include <string>
 
@@ -148,6 +150,71 @@ INSTANTIATE_TEST_SUITE_P(Variants, CardWithout,
                          [](const testing::TestParamInfo<Kind> &info) {
                              return info.param == Kind::no_elements ? "NoElements" : "OtherElement";
                          });
+
+struct ControlClose {
+    void operator()(snd_ctl_t *control) const { snd_ctl_close(control); }
+};
+
+// A card control's type, writability and first value, read as a control client does.
+struct ControlRead {
+    int error = 0;
+    snd_ctl_elem_type_t type = SND_CTL_ELEM_TYPE_NONE;
+    bool writable = false;
+    long value = -1;
+};
+
+ControlRead read_card_control(const char *name) {
+    ControlRead read;
+    snd_ctl_t *raw = nullptr;
+    if ((read.error = snd_ctl_open(&raw, "hw:0", 0)) < 0)
+        return read;
+    std::unique_ptr<snd_ctl_t, ControlClose> control(raw);
+    snd_ctl_elem_info_t *info;
+    snd_ctl_elem_info_alloca(&info);
+    snd_ctl_elem_info_set_interface(info, SND_CTL_ELEM_IFACE_CARD);
+    snd_ctl_elem_info_set_name(info, name);
+    if ((read.error = snd_ctl_elem_info(control.get(), info)) < 0)
+        return read;
+    read.type = snd_ctl_elem_info_get_type(info);
+    read.writable = snd_ctl_elem_info_is_writable(info);
+    snd_ctl_elem_value_t *value;
+    snd_ctl_elem_value_alloca(&value);
+    snd_ctl_elem_value_set_interface(value, SND_CTL_ELEM_IFACE_CARD);
+    snd_ctl_elem_value_set_name(value, name);
+    if ((read.error = snd_ctl_elem_read(control.get(), value)) < 0)
+        return read;
+    read.value = snd_ctl_elem_value_get_boolean(value, 0);
+    return read;
+}
+
+TEST_F(FunctionElement, AJackIsAReadOnlyBooleanOfTheCardBesideTheMixerElement) {
+    EXPECT_EQ(read_card_control("Headphone Jack").error, -ENOENT);
+    card.add_jack();
+    ControlRead jack = read_card_control("Headphone Jack");
+    ASSERT_EQ(jack.error, 0) << snd_strerror(jack.error);
+    EXPECT_EQ(jack.type, SND_CTL_ELEM_TYPE_BOOLEAN);
+    EXPECT_FALSE(jack.writable);
+    EXPECT_EQ(jack.value, 0);
+    card.set_jack_plugged(true);
+    EXPECT_EQ(read_card_control("Headphone Jack").value, 1);
+
+    MixerOpening opening = open_mixer();
+    ASSERT_EQ(opening.failed_step, "") << snd_strerror(opening.error);
+    EXPECT_NE(find_element(opening.mixer.get(), "KESA Function"), nullptr);
+    opening.mixer.reset();
+
+    card.remove_jack();
+    EXPECT_EQ(read_card_control("Headphone Jack").error, -ENOENT);
+    EXPECT_THROW(card.set_jack_plugged(true), std::out_of_range);
+}
+
+TEST_F(FunctionElement, ACardThatGoesFailsEveryRequestUntilItComesBack) {
+    card.add_jack();
+    card.set_present(false);
+    EXPECT_LT(read_card_control("Headphone Jack").error, 0);
+    card.set_present(true);
+    EXPECT_EQ(read_card_control("Headphone Jack").error, 0);
+}
 
 TEST_F(SoundCardTest, WithoutCardZeroTheAttachFails) {
     sim::SoundCard card(testbed, Kind::no_card);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/process.h"
+#include "base/run_tool.h"
 #include "base/temp_dir.h"
 #include "base/wait_until.h"
 #include "leftovers.h"
@@ -189,6 +190,81 @@ TEST_F(Simulator, TheEndOfInputEndsAnInteractiveSession) {
                   "  status menu: FM transmitter | Off | status icon: off",
               }))
         << ::testing::PrintToString(told);
+}
+
+/* The line after `heading` that starts with `prefix`, without the prefix; empty when none. */
+std::string printed_after(const std::vector<std::string> &lines, const std::string &heading,
+                          const std::string &prefix) {
+    auto found = std::find(lines.begin(), lines.end(), heading);
+    found = std::find_if(found, lines.end(),
+                         [&](const std::string &line) { return line.starts_with(prefix); });
+    return found == lines.end() ? std::string() : found->substr(prefix.size());
+}
+
+TEST_F(Simulator, NarratesAV4l2ModulatorAndPrintsHowV4l2CtlReachesIt) {
+    SimulatorProgram program(
+        {"--interactive", "--chip", "v4l2", (folder_.path() / "shots").string()});
+    ASSERT_TRUE(program.send("kesactl on"));
+    ASSERT_TRUE(program.send("kesactl freq 100.0"));
+    ASSERT_TRUE(program.send("kesactl ps KesaFM"));
+    ASSERT_TRUE(program.send("kesactl text OnAir"));
+    ASSERT_TRUE(program.send("status"));
+    const std::string modulator_status =
+        "  modulator: frequency 100.0 MHz, Mute=0, Tune Power Level=120, RDS PS Name=\"KesaFM  \", "
+        "RDS Radio Text=\"OnAir" +
+        std::string(27, ' ') + "\"";
+    ASSERT_TRUE(program.wait_for_line(modulator_status, 90s))
+        << ::testing::PrintToString(program.out_lines());
+
+    const std::vector<std::string> told = narration(program.out_lines());
+    EXPECT_EQ(section(told, "> kesactl freq 100.0", "> kesactl ps KesaFM"),
+              (std::vector<std::string>{
+                  "> kesactl freq 100.0",
+                  "  kesactl: frequency: 100.0 MHz",
+                  "  kesactl exit status: 0",
+                  "  daemon: signal Changed()",
+                  "  properties: frequency 95.0 MHz -> 100.0 MHz",
+                  "  modulator: frequency 100.0 MHz, Tune Power Level=120",
+                  "  status menu: FM transmitter | 100.0 MHz | status icon: on",
+              }))
+        << ::testing::PrintToString(told);
+    /* The station name is padded to the control's step of 8, the text to its step of 32. */
+    EXPECT_NE(std::find(told.begin(), told.end(), "  modulator: RDS PS Name=\"KesaFM  \""),
+              told.end())
+        << ::testing::PrintToString(told);
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "  modulator: RDS Radio Text=\"OnAir" + std::string(27, ' ') + "\""),
+              told.end())
+        << ::testing::PrintToString(told);
+
+    /* The printed line, run by a shell while the handset is up, reads the modulator. */
+    const std::string v4l2_ctl =
+        printed_after(program.out_lines(), "== Its emulated devices, for standard tools:", "  ");
+    ASSERT_NE(v4l2_ctl.find("v4l2-ctl -d /dev/radio0 --all"), std::string::npos) << v4l2_ctl;
+    const sim::ToolOutput listing = sim::run_tool({{"sh", "-c", v4l2_ctl},
+                                                   sim::current_environment_without({}),
+                                                   folder_.path(),
+                                                   "v4l2-ctl",
+                                                   {}},
+                                                  30s);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("100.000000 MHz"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("rds_ps_name"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("KesaFM"), std::string::npos) << listing.out;
+    /* The sound card's line, likewise. */
+    const std::string amixer = program.out_lines()[static_cast<std::size_t>(
+        std::find(program.out_lines().begin(), program.out_lines().end(), "  " + v4l2_ctl) -
+        program.out_lines().begin() + 1)];
+    ASSERT_NE(amixer.find("amixer -D hw:0 contents"), std::string::npos) << amixer;
+    const sim::ToolOutput contents = sim::run_tool(
+        {{"sh", "-c", amixer}, sim::current_environment_without({}), folder_.path(), "amixer", {}},
+        30s);
+    EXPECT_EQ(contents.status, 0) << contents.err;
+    EXPECT_NE(contents.out.find("'KESA Function'"), std::string::npos) << contents.out;
+
+    program.close_input();
+    EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
+    expect_nothing_left(program);
 }
 
 } // namespace
