@@ -14,8 +14,7 @@ Result Transmitter::set_frequency(unsigned khz) {
 }
 
 /* Takes a frequency on the band's grid; while on air the chip is tuned to it at once and the
- * power level applied again. A frequency the chip does not tune to as asked is refused like
- * one off the grid: the previous frequency comes back, on the chip and in the settings. */
+ * power level applied again. */
 Result Transmitter::apply_frequency(unsigned khz, StoreSetting store) {
     if (!chip_.ready()) {
         return Result::failed;
@@ -25,23 +24,26 @@ Result Transmitter::apply_frequency(unsigned khz, StoreSetting store) {
         return Result::rejected;
     }
     unsigned previous = frequency_;
-    frequency_ = khz;
-    if (store == StoreSetting::yes) {
-        settings_.store_frequency(khz);
-    }
+    take_frequency(khz, store);
     if (!on_air()) {
         return Result::done;
     }
     Result result = chip_.tune(khz);
     if (result == Result::rejected && previous != khz) {
-        frequency_ = previous;
-        if (store == StoreSetting::yes) {
-            settings_.store_frequency(previous);
-        }
+        /* The chip tuned elsewhere: refused like a frequency off the grid, so the previous
+         * one comes back, on the chip and in the settings. */
+        take_frequency(previous, store);
         chip_.tune(previous);
     }
     apply_power_level();
     return result;
+}
+
+void Transmitter::take_frequency(unsigned khz, StoreSetting store) {
+    frequency_ = khz;
+    if (store == StoreSetting::yes) {
+        settings_.store_frequency(khz);
+    }
 }
 
 /* The chip's output power for on air, lowered while a charger is connected. */

@@ -104,6 +104,7 @@ class Transmitter final : public PlatformListener {
     Result set_enabled(bool on);
     Result try_switch_on();
     Result apply_frequency(unsigned khz, StoreSetting store);
+    void take_frequency(unsigned khz, StoreSetting store);
     Result apply_power_level();
     void apply_region(uint8_t code);
     Result restore_frequency(unsigned stored);
