@@ -111,6 +111,11 @@ void SoundCard::set_jack_plugged(bool plugged, std::string_view name) {
     existing_jack(shared_->state, name)->plugged = plugged;
 }
 
+bool SoundCard::jack_plugged(std::string_view name) const {
+    std::lock_guard lock(shared_->mutex);
+    return existing_jack(shared_->state, name)->plugged;
+}
+
 void SoundCard::remove_jack(std::string_view name) {
     std::lock_guard lock(shared_->mutex);
     shared_->state.jacks.erase(existing_jack(shared_->state, name));

@@ -42,6 +42,8 @@ class SoundCard {
     void add_jack(std::string_view name = kHeadphoneJack);
     // Plugs or unplugs a jack; throws std::out_of_range when the card has no such control.
     void set_jack_plugged(bool plugged, std::string_view name = kHeadphoneJack);
+    // Whether a jack shows plugged; throws std::out_of_range when the card has no such control.
+    bool jack_plugged(std::string_view name = kHeadphoneJack) const;
     void remove_jack(std::string_view name = kHeadphoneJack);
     // A card of one node that goes away (every request fails with ENODEV, as on a sound card
     // that was unplugged while open) and comes back.

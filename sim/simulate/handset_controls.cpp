@@ -1,5 +1,6 @@
 #include "handset_controls.h"
 
+#include "audio_playback.h"
 #include "base/wait_until.h"
 #include "narrator.h"
 
@@ -66,19 +67,11 @@ void HandsetControls::audio(bool playing) {
         say(playing ? "Audio is playing already." : "No audio is playing.");
         return;
     }
-    say(playing ? "Audio plays into the sink \"sink.hw0\"." : "The audio stops.");
     playing_ = playing;
     const int events_before = sink_events_.events();
     const std::size_t writes_before = devices_.pending_writes(kLastToneAttribute);
-    if (playing) {
-        handset_.audio().start_playing();
-    } else {
-        handset_.audio().stop_playing();
-    }
-    const std::optional<int> events = sink_events_.wait_for_running(playing, events_before, 10s);
+    const std::optional<int> events = change_playback(handset_, sink_events_, playing);
     if (!events) {
-        say("  (the audio server did not report the sink " +
-            std::string(playing ? "running" : "stopped") + ")");
         return;
     }
     /* A modulator has no signal tone: nothing to wait for. */
@@ -108,6 +101,10 @@ void HandsetControls::region(int code) {
         " from now on; kesad reads it when it starts (restart).");
     region_ = code;
     handset_.system_info().set_region_bytes({static_cast<std::uint8_t>(code)});
+}
+
+void HandsetControls::authorization(bool) {
+    say("The handset asks nobody whether a client may change the transmitter.");
 }
 
 std::string HandsetControls::describe() const {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "controls.h"
 #include "daemon_view.h"
 #include "device_log.h"
 #include "handset.h"
@@ -11,28 +12,30 @@
 
 namespace simulate {
 
-// Each operation says in one line what happens to the handset, makes it happen, and returns
-// once the daemon has taken it in (for a bus signal, once the bus has routed it to the daemon;
-// for the audio and the mixer, once the daemon has read the new state), so that the narration
-// that follows is complete.
-class HandsetControls {
+// The handset profile's facts, through the handset's own services. Each operation returns once
+// the daemon has taken the change in (for a bus signal, once the bus has routed it to the
+// daemon; for the audio and the mixer, once the daemon has read the new state).
+class HandsetControls final : public Controls {
   public:
     HandsetControls(sim::Handset &handset, DeviceLog &devices, SinkEvents &sink_events,
                     DaemonView &view)
         : handset_(handset), devices_(devices), sink_events_(sink_events), view_(view) {}
 
-    void headphones(bool in);
-    void usb(const std::string &mode);
-    void device_mode(bool offline);
-    void call(bool active);
-    void charger(bool connected);
-    void audio(bool playing);
-    void mixer(bool on);
-    void region(int code);
+    void headphones(bool in) override;
+    // The USB controller's mode, e.g. "b_idle" (no cable) or "b_peripheral".
+    void usb(const std::string &mode) override;
+    void device_mode(bool offline) override;
+    void call(bool active) override;
+    void charger(bool connected) override;
+    void audio(bool playing) override;
+    void mixer(bool on) override;
+    void region(int code) override;
+    // Not a fact of the handset's platform: says so.
+    void authorization(bool allowed) override;
 
     // "headphones out, USB b_idle, mode normal, no call, charger off, audio stopped,
     // mixer off, region 2".
-    std::string describe() const;
+    std::string describe() const override;
 
   private:
     bool daemon_running() { return !view_.owner().empty(); }

@@ -16,10 +16,12 @@
 #include "handset_controls.h"
 #include "kesa_names.h"
 #include "line_source.h"
+#include "mainline_controls.h"
 #include "narrator.h"
 #include "session_commands.h"
 #include "sink_events.h"
 #include "status_menu_screen.h"
+#include "stored_settings.h"
 
 namespace simulate {
 
@@ -87,10 +89,21 @@ sim::HandsetOptions handset_options(const SessionOptions &options) {
     handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     handset.activatable = true;
     handset.chip = options.chip;
+    if (options.profile == sim::Profile::mainline) {
+        use_mainline_profile(handset);
+    }
     if (options.speedup > 1) {
         handset.time_speedup = "+0 x" + std::to_string(options.speedup);
     }
     return handset;
+}
+
+std::unique_ptr<Controls> controls_for(sim::Handset &handset, DeviceLog &devices,
+                                       SinkEvents &sink_events, DaemonView &view) {
+    if (handset.options().profile == sim::Profile::mainline) {
+        return std::make_unique<MainlineControls>(handset, sink_events, view);
+    }
+    return std::make_unique<HandsetControls>(handset, devices, sink_events, view);
 }
 
 class InteractiveSession {
@@ -98,13 +111,17 @@ class InteractiveSession {
     InteractiveSession(const SessionOptions &options, QuitRequest &quit)
         : options_(options), quit_(quit), handset_(handset_options(options)), devices_(handset_),
           sink_events_(handset_.audio().server_address()), view_(handset_),
-          narrator_(handset_, devices_, view_), controls_(handset_, devices_, sink_events_, view_),
-          input_(options.script) {}
+          narrator_(handset_, devices_, view_),
+          controls_(controls_for(handset_, devices_, sink_events_, view_)), input_(options.script) {
+    }
 
     int run() {
         if (quit_.requested()) {
             say("Interrupted.");
             return 1;
+        }
+        if (options_.profile == sim::Profile::mainline) {
+            seed_state_file(handset_, kStoredFrequency);
         }
         if (!start_daemon("== kesad starts")) {
             return 1;
@@ -299,7 +316,8 @@ class InteractiveSession {
         if (!input_.from_terminal() && line.find_first_not_of(" \t\r") != std::string::npos) {
             say("> " + line);
         }
-        std::variant<SessionCommand, CommandError> parsed = parse_session_command(line);
+        std::variant<SessionCommand, CommandError> parsed =
+            parse_session_command(line, options_.profile);
         if (const CommandError *error = std::get_if<CommandError>(&parsed)) {
             std::cerr << "kesa-simulate: "
                       << (options_.script ? "line " + std::to_string(line_number_) + ": " : "")
@@ -314,29 +332,29 @@ class InteractiveSession {
         const std::string &argument = command.argument;
         switch (command.verb) {
         case Verb::headphones:
-            controls_.headphones(argument == "in");
+            controls_->headphones(argument == "in");
             break;
         case Verb::usb:
-            controls_.usb(argument);
+            controls_->usb(argument);
             break;
         case Verb::mode:
-            controls_.device_mode(argument == "offline");
+            controls_->device_mode(argument == "offline");
             break;
         case Verb::call:
-            controls_.call(argument == "active");
+            controls_->call(argument == "active");
             break;
         case Verb::charger:
-            controls_.charger(argument == "on");
+            controls_->charger(argument == "on");
             break;
         case Verb::play:
         case Verb::stop:
-            controls_.audio(command.verb == Verb::play);
+            controls_->audio(command.verb == Verb::play);
             break;
         case Verb::mixer:
-            controls_.mixer(argument == "on");
+            controls_->mixer(argument == "on");
             break;
         case Verb::region:
-            controls_.region(std::stoi(argument));
+            controls_->region(std::stoi(argument));
             return;
         case Verb::restart:
             restart();
@@ -353,8 +371,11 @@ class InteractiveSession {
                 return;
             }
             break;
+        case Verb::authorization:
+            controls_->authorization(argument == "allow");
+            return;
         case Verb::help:
-            std::cout << session_help() << std::flush;
+            std::cout << session_help(options_.profile) << std::flush;
             return;
         case Verb::quit:
             quit_.request();
@@ -430,10 +451,7 @@ class InteractiveSession {
             quit_.request();
             return;
         }
-        const std::optional<int> stored = handset_.gconf().get_int(sim::GConfStore::kFrequencyKey);
-        const std::optional<bool> enabled = handset_.gconf().get_bool(sim::GConfStore::kEnabledKey);
-        say("  stored in GConf: frequency " + (stored ? std::to_string(*stored) : "(none)") +
-            ", enabled " + (enabled ? (*enabled ? "true" : "false") : "(none)") +
+        say("  " + stored_settings(handset_) +
             "; the daemon starts switched off and tuned to the stored frequency");
         narrator_.tell_effects(0ms);
     }
@@ -449,7 +467,7 @@ class InteractiveSession {
         } else {
             tell_chip_status();
         }
-        say("  handset: " + controls_.describe());
+        say("  handset: " + controls_->describe());
         say("  status menu: " + screen_->item());
     }
 
@@ -485,7 +503,7 @@ class InteractiveSession {
     SinkEvents sink_events_;
     DaemonView view_;
     Narrator narrator_;
-    HandsetControls controls_;
+    std::unique_ptr<Controls> controls_;
     LineSource input_;
     std::unique_ptr<StatusMenuScreen> screen_;
     std::vector<std::unique_ptr<HeldId>> subscriptions_;
@@ -503,8 +521,12 @@ class InteractiveSession {
 } // namespace
 
 int run_interactive_session(const SessionOptions &options) {
-    say("Bringing up the simulated handset: buses, GConf, the chip and radio node, the platform "
-        "services, the audio server.");
+    say(options.profile == sim::Profile::mainline
+            ? "Bringing up the simulated handset on a current distribution: buses, the V4L2 "
+              "modulator, the sound card, the USB power supply, the radio switches, UPower, "
+              "ModemManager, polkit, the audio server."
+            : "Bringing up the simulated handset: buses, GConf, the chip and radio node, the "
+              "platform services, the audio server.");
     QuitRequest quit;
     InteractiveSession session(options, quit);
     return session.run();

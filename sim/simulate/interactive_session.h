@@ -17,6 +17,8 @@ struct SessionOptions {
     int speedup = 1;
     // The transmitter chip the handset carries.
     sim::Chip chip = sim::Chip::handset;
+    // The platform the daemon runs on; the mainline profile always has a V4L2 modulator.
+    sim::Profile profile = sim::Profile::handset;
 };
 
 // Brings the handset up, prints how clients reach its buses, runs the commands and narrates

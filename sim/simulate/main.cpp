@@ -10,27 +10,33 @@
 #include <variant>
 #include <vector>
 
+#include "devices/testbed.h"
 #include "handset.h"
 #include "interactive_session.h"
 #include "status_menu_screen.h"
+#include "stored_settings.h"
 #include "tour.h"
 
 namespace {
 
 constexpr const char *kUsage =
-    "Usage: kesa-simulate [--chip handset|v4l2] [SCREENSHOT_DIR]\n"
+    "Usage: kesa-simulate [--chip handset|v4l2] [--profile handset|mainline] [SCREENSHOT_DIR]\n"
     "       kesa-simulate --interactive [--script FILE] [--speedup N] [--chip handset|v4l2]\n"
-    "                     [SCREENSHOT_DIR]\n"
+    "                     [--profile handset|mainline] [SCREENSHOT_DIR]\n"
     "\n"
     "Without --interactive: a narrated tour of the daemon in the simulated handset.\n"
     "--interactive: the handset waits for commands (type help), from standard input or, with\n"
     "--script, from FILE; --speedup N runs the daemon's clock N times faster.\n"
     "--chip: the handset's own transmitter chip (the default) or a V4L2 FM modulator.\n"
+    "--profile: the handset's own platform services (the default), or a current\n"
+    "distribution's (mainline): the V4L2 modulator, the sound card's jack control, the USB\n"
+    "power supply, the radio switches, UPower, ModemManager and polkit.\n"
     "Screenshots of the status menu go to SCREENSHOT_DIR (default artifacts/simulate).\n";
 
 struct Options {
     bool interactive = false;
     bool help = false;
+    bool chip_given = false;
     simulate::SessionOptions session;
 };
 
@@ -69,6 +75,14 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
                 return "--chip takes handset or v4l2";
             }
             options.session.chip = chip == "v4l2" ? sim::Chip::v4l2 : sim::Chip::handset;
+            options.chip_given = true;
+        } else if (word == "--profile" && has_value) {
+            const std::string &profile = words[++i];
+            if (profile != "handset" && profile != "mainline") {
+                return "--profile takes handset or mainline";
+            }
+            options.session.profile =
+                profile == "mainline" ? sim::Profile::mainline : sim::Profile::handset;
         } else if (!word.starts_with("-") && !dir_given) {
             options.session.screenshot_dir = word;
             dir_given = true;
@@ -76,15 +90,27 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
             return "cannot use \"" + word + "\" here";
         }
     }
+    if (options.session.profile == sim::Profile::mainline) {
+        if (options.chip_given && options.session.chip != sim::Chip::v4l2) {
+            return "--profile mainline runs on a V4L2 modulator (--chip v4l2)";
+        }
+        options.session.chip = sim::Chip::v4l2;
+    }
     return options;
 }
 
-int run_tour(const std::filesystem::path &screenshots, sim::Chip chip) {
+int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Profile profile) {
     sim::HandsetOptions options;
     options.chip = chip;
     options.gconf_ints["/system/kesa/frequency"] = 95000;
     options.time_speedup = "+0 x10";
+    if (profile == sim::Profile::mainline) {
+        simulate::use_mainline_profile(options);
+    }
     sim::Handset handset(options);
+    if (profile == sim::Profile::mainline) {
+        simulate::seed_state_file(handset, 95000);
+    }
     std::cout << "Simulated handset ready in " << handset.folder().string() << std::endl;
     std::unique_ptr<simulate::StatusMenuScreen> screen;
     simulate::Observer observer{[&](const std::string &step) {
@@ -110,11 +136,18 @@ int main(int argc, char **argv) {
         std::cout << kUsage;
         return 0;
     }
+    /* The devices of a current distribution announce their changes with uevents, which
+     * umockdev sends only from a process under its preload: the simulator starts again under
+     * it (with the same arguments) before it makes the testbed. */
+    if (options.session.profile == sim::Profile::mainline) {
+        sim::Testbed::reexec_under_umockdev(argc, argv);
+    }
     try {
         if (options.interactive) {
             return simulate::run_interactive_session(options.session);
         }
-        return run_tour(options.session.screenshot_dir, options.session.chip);
+        return run_tour(options.session.screenshot_dir, options.session.chip,
+                        options.session.profile);
     } catch (const std::exception &error) {
         std::cerr << "kesa-simulate: " << error.what() << std::endl;
         return 1;

@@ -17,35 +17,76 @@ enum class Takes {
     rest, // at least one word, kept as written
 };
 
+// Which profile takes a form of a command.
+enum class Taken { always, handset, mainline };
+
 struct CommandForm {
     std::string_view word;
     Verb verb;
     Takes takes;
     std::vector<std::string_view> choices;
     const char *usage;
+    Taken taken = Taken::always;
 };
 
 const CommandForm kCommands[] = {
     {"headphones", Verb::headphones, Takes::choice, {"in", "out"}, "headphones in|out"},
-    {"usb", Verb::usb, Takes::word, {}, "usb MODE (b_idle, b_peripheral, a_host, ...)"},
+    {"usb",
+     Verb::usb,
+     Takes::word,
+     {},
+     "usb MODE (b_idle, b_peripheral, a_host, ...)",
+     Taken::handset},
+    {"usb",
+     Verb::usb,
+     Takes::choice,
+     {"host", "charger", "none"},
+     "usb host|charger|none",
+     Taken::mainline},
     {"mode", Verb::mode, Takes::choice, {"normal", "offline"}, "mode normal|offline"},
     {"call", Verb::call, Takes::choice, {"active", "none"}, "call active|none"},
     {"charger", Verb::charger, Takes::choice, {"on", "off"}, "charger on|off"},
     {"play", Verb::play, Takes::nothing, {}, "play"},
     {"stop", Verb::stop, Takes::nothing, {}, "stop"},
     {"mixer", Verb::mixer, Takes::choice, {"on", "off"}, "mixer on|off"},
-    {"region", Verb::region, Takes::region_code, {}, "region N (0..255)"},
+    {"region", Verb::region, Takes::region_code, {}, "region N (0..255)", Taken::handset},
     {"restart", Verb::restart, Takes::nothing, {}, "restart"},
     {"status", Verb::status, Takes::nothing, {}, "status"},
     {"screenshot", Verb::screenshot, Takes::optional_rest, {}, "screenshot [FILE]"},
     {"kesactl", Verb::kesactl, Takes::rest, {}, "kesactl COMMAND [ARGUMENT] (not monitor)"},
+    {"authorization",
+     Verb::authorization,
+     Takes::choice,
+     {"allow", "deny"},
+     "authorization allow|deny",
+     Taken::mainline},
     {"help", Verb::help, Takes::nothing, {}, "help"},
     {"quit", Verb::quit, Takes::nothing, {}, "quit"},
 };
 
-const CommandForm *find_form(std::string_view word) {
+bool taken_on(const CommandForm &form, sim::Profile profile) {
+    switch (form.taken) {
+    case Taken::always:
+        return true;
+    case Taken::handset:
+        return profile == sim::Profile::handset;
+    case Taken::mainline:
+        return profile == sim::Profile::mainline;
+    }
+    return false;
+}
+
+const char *profile_name(sim::Profile profile) {
+    return profile == sim::Profile::mainline ? "mainline" : "handset";
+}
+
+sim::Profile other_profile(sim::Profile profile) {
+    return profile == sim::Profile::mainline ? sim::Profile::handset : sim::Profile::mainline;
+}
+
+const CommandForm *find_form(std::string_view word, sim::Profile profile) {
     for (const CommandForm &form : kCommands) {
-        if (form.word == word) {
+        if (form.word == word && taken_on(form, profile)) {
             return &form;
         }
     }
@@ -101,14 +142,20 @@ bool argument_fits(const CommandForm &form, const std::vector<std::string> &argu
 
 } // namespace
 
-std::variant<SessionCommand, CommandError> parse_session_command(const std::string &line) {
+std::variant<SessionCommand, CommandError> parse_session_command(const std::string &line,
+                                                                 sim::Profile profile) {
     const std::string text = trimmed(without_comment(line));
     std::istringstream words(text);
     std::string word;
     if (!(words >> word)) {
         return SessionCommand{};
     }
-    const CommandForm *form = find_form(word);
+    const CommandForm *form = find_form(word, profile);
+    if (form == nullptr && find_form(word, other_profile(profile)) != nullptr) {
+        return CommandError{"\"" + word + "\" is a command of the " +
+                            profile_name(other_profile(profile)) + " profile, not of the " +
+                            profile_name(profile) + " profile (help lists the commands)"};
+    }
     if (form == nullptr) {
         return CommandError{"unknown command \"" + word + "\" (help lists the commands)"};
     }
@@ -127,7 +174,9 @@ std::variant<SessionCommand, CommandError> parse_session_command(const std::stri
                                                  : (arguments.empty() ? "" : arguments.front())};
 }
 
-std::string session_help() {
+namespace {
+
+std::string handset_help() {
     return "Commands, one a line (a line starting with # is a comment):\n"
            "  headphones in|out    plug headphones into the jack, or pull them out\n"
            "  usb MODE             the USB controller's mode: b_idle (no cable), b_peripheral,\n"
@@ -138,15 +187,47 @@ std::string session_help() {
            "  play | stop          audio into the transmitter's sink starts, or stops\n"
            "  mixer on|off         the sound card routes audio to the transmitter, or not\n"
            "  region N             the region code the handset reports from now on (read by\n"
-           "                       the daemon at start: restart to apply it)\n"
+           "                       the daemon at start: restart to apply it)\n";
+}
+
+std::string mainline_help() {
+    return "Commands, one a line (a line starting with # is a comment):\n"
+           "  headphones in|out    plug headphones in, or pull them out (the sound card's jack\n"
+           "                       control)\n"
+           "  usb host|charger|none\n"
+           "                       the USB cable goes to a computer's port, to a wall charger,\n"
+           "                       or nowhere (the USB power supply's online and usb_type)\n"
+           "  mode normal|offline  every radio switch (rfkill) unblocked, or blocked\n"
+           "  call active|none     a call of the modem starts, or ends (ModemManager)\n"
+           "  charger on|off       a charger is plugged in, or out (UPower's line power)\n"
+           "  play | stop          audio into the audio server's default sink starts, or stops\n"
+           "  mixer on|off         the sound card's routing element sends audio to the\n"
+           "                       transmitter, or not\n"
+           "  authorization allow|deny\n"
+           "                       what the authorization service (polkit) answers from now on\n"
+           "                       when a client asks to change the transmitter\n";
+}
+
+} // namespace
+
+std::string session_help(sim::Profile profile) {
+    const bool mainline = profile == sim::Profile::mainline;
+    return (mainline ? mainline_help() : handset_help()) +
            "  restart              stop kesad and start it again: the stored settings come back\n"
-           "  status               the daemon's view and the chip's last attribute writes\n"
+           "  status               the daemon's view and the " +
+           (mainline ? "modulator's settings" : "chip's last attribute writes") +
+           "\n"
            "  screenshot [FILE]    save a picture of the status menu\n"
            "  kesactl ARGUMENTS    run kesactl against the handset, e.g. kesactl on,\n"
            "                       kesactl freq 100.0 (kesactl monitor belongs in a terminal\n"
            "                       of its own)\n"
            "  help                 this list\n"
-           "  quit                 shut everything down (as do the end of input and Ctrl-C)\n";
+           "  quit                 shut everything down (as do the end of input and Ctrl-C)\n" +
+           (mainline
+                ? "The handset profile takes usb MODE (the USB controller's mode) and region N "
+                  "instead,\nand no authorization.\n"
+                : "The mainline profile (--profile mainline) takes usb host|charger|none and "
+                  "authorization\nallow|deny instead, and no region.\n");
 }
 
 } // namespace simulate

@@ -7,7 +7,12 @@
 #include <linux/videodev2.h>
 
 #include "base/wait_until.h"
+#include "daemon_view.h"
 #include "device_log.h"
+#include "mainline_controls.h"
+#include "sink_events.h"
+#include "source_reports.h"
+#include "stored_settings.h"
 #include "values.h"
 
 namespace simulate {
@@ -33,6 +38,12 @@ class Tour {
     Tour(sim::Handset &handset, const Observer &observer) : h_(handset), observer_(observer) {
         if (h_.options().chip == sim::Chip::v4l2) {
             modulator_log_ = std::make_unique<DeviceLog>(h_);
+        }
+        if (h_.options().profile == sim::Profile::mainline) {
+            sink_events_ = std::make_unique<SinkEvents>(h_.audio().server_address());
+            view_ = std::make_unique<DaemonView>(h_);
+            mainline_ = std::make_unique<MainlineControls>(h_, *sink_events_, *view_);
+            sources_ = std::make_unique<SourceReports>(h_);
         }
     }
 
@@ -116,11 +127,23 @@ class Tour {
 
     bool start() {
         say("== Start-up");
-        say(modulator_log_
-                ? "The handset: region code 2 from SystemInfo, stored frequency 95000 kHz, a V4L2 "
-                  "FM modulator on /dev/radio0 (76-108 MHz), no headphones, USB idle."
-                : "The handset: region code 2 from SystemInfo, calibrated power 150 (etsi), stored "
-                  "frequency 95000 kHz, radio node /dev/radio0, no headphones, USB idle.");
+        if (mainline_) {
+            say("The handset on a current distribution: region europe from kesad.conf, stored "
+                "frequency 95000 kHz in the state file, a V4L2 FM modulator on /dev/radio0 "
+                "(76-108 MHz). What its sources report:");
+            for (const std::string &report :
+                 {sources_->jack(), sources_->routing(), sources_->power_supply(),
+                  sources_->radio_switches(), sources_->line_power(), sources_->modem_calls()}) {
+                say("  " + report);
+            }
+        } else {
+            say(modulator_log_
+                    ? "The handset: region code 2 from SystemInfo, stored frequency 95000 kHz, a "
+                      "V4L2 FM modulator on /dev/radio0 (76-108 MHz), no headphones, USB idle."
+                    : "The handset: region code 2 from SystemInfo, calibrated power 150 (etsi), "
+                      "stored frequency 95000 kHz, radio node /dev/radio0, no headphones, USB "
+                      "idle.");
+        }
         h_.start_daemon();
         if (!h_.wait_until_serving()) {
             say("kesad did not come up:\n" + h_.daemon_stderr());
@@ -184,7 +207,11 @@ class Tour {
         say("Playing into the sink \"sink.hw0\" and routing it to the transmitter ("
             "\"KESA Function\" = On).");
         h_.audio().start_playing();
-        h_.sound_card().set_function_item(1);
+        if (mainline_) {
+            mainline_->mixer(true);
+        } else {
+            h_.sound_card().set_function_item(1);
+        }
         if (!modulator_log_) {
             wait_for_tones("0");
             say("  the chirp stops: " + tones());
@@ -194,37 +221,62 @@ class Tour {
 
     void headphones() {
         say("== Headphones");
-        h_.hal().set_jack_types({"headphone"});
-        h_.hal().emit_jack_condition("ButtonPressed", "jack_insert");
-        say("Headphones plugged in.");
+        if (mainline_) {
+            mainline_->headphones(true);
+        } else {
+            h_.hal().set_jack_types({"headphone"});
+            h_.hal().emit_jack_condition("ButtonPressed", "jack_insert");
+            say("Headphones plugged in.");
+        }
         signals(3);
         step("headphones-in");
-        h_.hal().set_jack_types({});
-        h_.hal().emit_jack_condition("ButtonPressed", "jack_remove");
-        say("Headphones unplugged within the resume window.");
+        if (mainline_) {
+            say("Within the resume window:");
+            mainline_->headphones(false);
+        } else {
+            h_.hal().set_jack_types({});
+            h_.hal().emit_jack_condition("ButtonPressed", "jack_remove");
+            say("Headphones unplugged within the resume window.");
+        }
         signals(2);
         step("headphones-out");
     }
 
     void call() {
         say("== A call");
-        h_.mode_control().emit_call_state("active", "voice");
-        say("A call becomes active.");
+        if (mainline_) {
+            mainline_->call(true);
+        } else {
+            h_.mode_control().emit_call_state("active", "voice");
+            say("A call becomes active.");
+        }
         signals(2);
         step("call");
-        h_.mode_control().emit_call_state("none", "voice");
-        say("The call ends.");
+        if (mainline_) {
+            mainline_->call(false);
+        } else {
+            h_.mode_control().emit_call_state("none", "voice");
+            say("The call ends.");
+        }
         signals(2);
         step("call-ended");
     }
 
     void offline() {
         say("== Offline mode");
-        h_.mode_control().emit_device_mode("flight");
-        say("The device goes offline.");
+        if (mainline_) {
+            mainline_->device_mode(true);
+        } else {
+            h_.mode_control().emit_device_mode("flight");
+            say("The device goes offline.");
+        }
         signals(2);
         step("offline");
-        h_.mode_control().emit_device_mode("normal");
+        if (mainline_) {
+            mainline_->device_mode(false);
+        } else {
+            h_.mode_control().emit_device_mode("normal");
+        }
         say("Back to normal mode: the transmitter stays off until someone switches it on.");
         sim::wait_until([&] { return text("startable") == "true"; }, 10s);
         step("normal");
@@ -236,10 +288,18 @@ class Tour {
         say("== Charger");
         const std::string before = power_level();
         say("  power_level before: " + before);
-        h_.battery().emit_charger_connected();
+        if (mainline_) {
+            mainline_->charger(true);
+        } else {
+            h_.battery().emit_charger_connected();
+        }
         wait_for_power_level(modulator_log_ ? kModulatorChargerLevel : "125");
         say("Charger connected: power_level=" + power_level());
-        h_.battery().emit_charger_disconnected();
+        if (mainline_) {
+            mainline_->charger(false);
+        } else {
+            h_.battery().emit_charger_disconnected();
+        }
         wait_for_power_level(before);
         say("Charger disconnected: power_level=" + power_level());
         step("charger");
@@ -280,6 +340,9 @@ class Tour {
         if (status != 0) {
             ++failures_;
         }
+        if (mainline_) {
+            say("  " + stored_settings(h_));
+        }
     }
 
     /* The modulator's default power, less a tenth of its range. */
@@ -288,6 +351,12 @@ class Tour {
     sim::Handset &h_;
     const Observer &observer_;
     std::unique_ptr<DeviceLog> modulator_log_; // with a V4L2 modulator only
+    /* The mainline profile only: its facts are changed, and its sources told, as in the
+     * interactive session. */
+    std::unique_ptr<SinkEvents> sink_events_;
+    std::unique_ptr<DaemonView> view_;
+    std::unique_ptr<MainlineControls> mainline_;
+    std::unique_ptr<SourceReports> sources_;
     int failures_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "base/temp_dir.h"
 #include "base/wait_until.h"
 #include "leftovers.h"
+#include "narration_lines.h"
 #include "simulator_program.h"
 
 namespace {
@@ -16,31 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 using simulate_test::SimulatorProgram;
 
-constexpr const char *kReady =
-    "Type help for the commands; the end of the input or Ctrl-C ends the session.";
-
-// The narration after the handset is ready: what a script makes happen, without the folders,
-// bus addresses and display numbers of one run.
-std::vector<std::string> narration(const std::vector<std::string> &lines) {
-    auto ready = std::find(lines.begin(), lines.end(), kReady);
-    return ready == lines.end() ? std::vector<std::string>{}
-                                : std::vector<std::string>(ready + 1, lines.end());
-}
-
-std::vector<std::string> section(const std::vector<std::string> &lines, const std::string &from,
-                                 const std::string &to) {
-    auto begin = std::find(lines.begin(), lines.end(), from);
-    auto end = std::find(begin, lines.end(), to);
-    return std::vector<std::string>(begin, end);
-}
-
-/* Right after the program ended: a process it left behind is handed to the test, and would
- * keep its output open. */
-void expect_nothing_left(SimulatorProgram &program) {
-    EXPECT_EQ(simulate_test::end_adopted_processes(5s), std::vector<std::string>{});
-    EXPECT_EQ(simulate_test::entries_left(program.temp_folder()), std::vector<std::string>{});
-    EXPECT_TRUE(program.wait_for_output_end(10s));
-}
+using simulate_test::expect_nothing_left;
+using simulate_test::kReady;
+using simulate_test::narration;
+using simulate_test::printed_after;
+using simulate_test::section;
 
 class Simulator : public ::testing::Test {
   protected:
@@ -190,15 +171,6 @@ TEST_F(Simulator, TheEndOfInputEndsAnInteractiveSession) {
                   "  status menu: FM transmitter | Off | status icon: off",
               }))
         << ::testing::PrintToString(told);
-}
-
-/* The line after `heading` that starts with `prefix`, without the prefix; empty when none. */
-std::string printed_after(const std::vector<std::string> &lines, const std::string &heading,
-                          const std::string &prefix) {
-    auto found = std::find(lines.begin(), lines.end(), heading);
-    found = std::find_if(found, lines.end(),
-                         [&](const std::string &line) { return line.starts_with(prefix); });
-    return found == lines.end() ? std::string() : found->substr(prefix.size());
 }
 
 TEST_F(Simulator, NarratesAV4l2ModulatorAndPrintsHowV4l2CtlReachesIt) {

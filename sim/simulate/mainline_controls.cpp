@@ -1,0 +1,136 @@
+#include "mainline_controls.h"
+
+#include "audio_playback.h"
+#include "base/wait_until.h"
+#include "narrator.h"
+
+namespace simulate {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char *kUpower = "org.freedesktop.UPower";
+constexpr const char *kModemManager = "org.freedesktop.ModemManager1";
+constexpr const char *kControlAction = "com.kavri.KESa.control";
+
+} // namespace
+
+void MainlineControls::tell_device(const std::string &report) {
+    say("  " + report + " (uevent \"change\")");
+    if (daemon_running()) {
+        catch_up_.after_report();
+    }
+}
+
+void MainlineControls::tell_service(const std::string &service) {
+    for (const std::string &line : reports_.take_service_signals()) {
+        say("  " + line);
+    }
+    if (daemon_running()) {
+        catch_up_.after_report(service);
+    }
+}
+
+/* The daemon reads the card's controls together once a second, one read each: the first read
+ * of the changed control sees it, and the next read of any control shows the daemon is done
+ * with it. */
+void MainlineControls::wait_for_card_reads() {
+    if (!daemon_running()) {
+        return;
+    }
+    const int per_poll = handset_.routing_element() ? 2 : 1;
+    const int reads = handset_.sound_card().elem_reads();
+    sim::wait_until([&] { return handset_.sound_card().elem_reads() >= reads + per_poll + 1; },
+                    10s);
+}
+
+void MainlineControls::headphones(bool in) {
+    say(in ? "Headphones are plugged in." : "The headphones are pulled out.");
+    headphones_in_ = in;
+    handset_.hands().headphones(in);
+    say("  " + reports_.jack());
+    wait_for_card_reads();
+}
+
+void MainlineControls::usb(const std::string &plugged_into) {
+    if (plugged_into == "host") {
+        say("The USB cable is plugged into a computer's port.");
+        handset_.hands().usb_host(true);
+    } else if (plugged_into == "charger") {
+        say("The USB cable is plugged into a wall charger.");
+        handset_.power_supply().set_online(true, "DCP");
+    } else {
+        say("The USB cable is unplugged.");
+        handset_.hands().usb_host(false);
+    }
+    usb_ = plugged_into;
+    tell_device(reports_.power_supply());
+}
+
+void MainlineControls::device_mode(bool offline) {
+    say(offline ? "Every radio is switched off (offline mode)."
+                : "The radios are switched on again (normal mode).");
+    offline_ = offline;
+    handset_.hands().offline(offline);
+    tell_device(reports_.radio_switches());
+}
+
+void MainlineControls::call(bool active) {
+    say(active ? "A call becomes active." : "The call ends.");
+    call_active_ = active;
+    handset_.hands().call(active);
+    tell_service(kModemManager);
+}
+
+void MainlineControls::charger(bool connected) {
+    say(connected ? "A charger is plugged in." : "The charger is unplugged.");
+    charger_connected_ = connected;
+    handset_.hands().charger(connected);
+    tell_service(kUpower);
+}
+
+/* A modulator plays no signal tone, so the daemon's reading of the sink changes nothing that
+ * can be waited for. */
+void MainlineControls::audio(bool playing) {
+    if (playing == playing_) {
+        say(playing ? "Audio is playing already." : "No audio is playing.");
+        return;
+    }
+    playing_ = playing;
+    change_playback(handset_, sink_events_, playing);
+}
+
+void MainlineControls::mixer(bool on) {
+    say(std::string("The sound card's routing element is set to ") +
+        (on ? "On: audio goes out through the transmitter." : "Off."));
+    routed_ = on;
+    handset_.hands().routing(on);
+    say("  " + reports_.routing());
+    wait_for_card_reads();
+}
+
+void MainlineControls::region(int) {
+    say("The mainline profile takes its region from the configuration file ([transmitter] "
+        "region=).");
+}
+
+void MainlineControls::authorization(bool allowed) {
+    say(std::string("The authorization service (polkit) answers ") + (allowed ? "yes" : "no") +
+        " from now on when a client asks for \"" + kControlAction + "\".");
+    allowed_ = allowed;
+    if (!handset_.polkit().allow(allowed)) {
+        say("  (the authorization service did not take the change)");
+    }
+}
+
+std::string MainlineControls::describe() const {
+    return std::string("headphones ") + (headphones_in_ ? "in" : "out") + ", USB " + usb_ +
+           ", radio switches " + (offline_ ? "blocked" : "unblocked") + ", " +
+           (call_active_ ? "a call" : "no call") + ", charger " +
+           (charger_connected_ ? "on" : "off") + ", audio " + (playing_ ? "playing" : "stopped") +
+           ", routing " + (routed_ ? "on" : "off") + ", authorization " +
+           (allowed_ ? "allow" : "deny");
+}
+
+} // namespace simulate

@@ -1,0 +1,66 @@
+// The interactive simulator's hands on a machine of the mainline profile: the same facts as
+// on the handset, changed where a current distribution reports them, with what each source
+// reported told after the change.
+#pragma once
+
+#include <string>
+
+#include "controls.h"
+#include "daemon_catch_up.h"
+#include "daemon_view.h"
+#include "handset.h"
+#include "sink_events.h"
+#include "source_reports.h"
+
+namespace simulate {
+
+// Headphones through the sound card's jack control, the USB cable through the USB power
+// supply, offline mode through the radio switches, calls through ModemManager, the charger
+// through UPower, the routing through the configured mixer element, and polkit's answer.
+class MainlineControls final : public Controls {
+  public:
+    MainlineControls(sim::Handset &handset, SinkEvents &sink_events, DaemonView &view)
+        : handset_(handset), sink_events_(sink_events), view_(view), reports_(handset),
+          catch_up_(handset) {}
+
+    void headphones(bool in) override;
+    // What the cable is plugged into: "host" (a computer's port), "charger" (a wall charger)
+    // or "none".
+    void usb(const std::string &plugged_into) override;
+    void device_mode(bool offline) override;
+    void call(bool active) override;
+    void charger(bool connected) override;
+    void audio(bool playing) override;
+    void mixer(bool on) override;
+    // The region is the configuration file's: says so.
+    void region(int code) override;
+    void authorization(bool allowed) override;
+
+    // "headphones out, USB none, radio switches unblocked, no call, charger off, audio
+    // stopped, routing off, authorization allow".
+    std::string describe() const override;
+
+  private:
+    bool daemon_running() { return !view_.owner().empty(); }
+    // Waits until the daemon has read the sound card after a change of its controls.
+    void wait_for_card_reads();
+    // Tells the signals a service sent and waits until the daemon has handled them.
+    void tell_service(const std::string &service);
+    void tell_device(const std::string &report);
+
+    sim::Handset &handset_;
+    SinkEvents &sink_events_;
+    DaemonView &view_;
+    SourceReports reports_;
+    DaemonCatchUp catch_up_;
+    bool headphones_in_ = false;
+    std::string usb_ = "none";
+    bool offline_ = false;
+    bool call_active_ = false;
+    bool charger_connected_ = false;
+    bool playing_ = false;
+    bool routed_ = false;
+    bool allowed_ = true;
+};
+
+} // namespace simulate

@@ -1,0 +1,270 @@
+// The simulator in the mainline profile: the tour runs to its end through the sources of a
+// current distribution and tells what each reported, and an interactive session drives every
+// word through those sources.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "base/bus_call.h"
+#include "base/temp_dir.h"
+#include "leftovers.h"
+#include "narration_lines.h"
+#include "simulator_program.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using simulate_test::expect_nothing_left;
+using simulate_test::narration;
+using simulate_test::section;
+using simulate_test::SimulatorProgram;
+
+bool has_line(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class MainlineSimulator : public ::testing::Test {
+  protected:
+    void SetUp() override { simulate_test::adopt_orphans(); }
+
+    std::filesystem::path write_script(const std::string &text) {
+        const std::filesystem::path script = folder_.path() / "scenario.txt";
+        std::ofstream(script) << text;
+        return script;
+    }
+
+    std::string shots() const { return (folder_.path() / "shots").string(); }
+
+    sim::TempDir folder_;
+};
+
+TEST_F(MainlineSimulator, TheTourRunsToItsEndAndTellsEachSourcesReport) {
+    SimulatorProgram program({"--profile", "mainline", shots()});
+    program.close_input();
+    /* The tour ends with 0 only when the daemon answered every step as expected. */
+    EXPECT_EQ(program.wait_for_exit(200s), 0) << ::testing::PrintToString(program.out_lines())
+                                              << ::testing::PrintToString(program.err_lines());
+    expect_nothing_left(program);
+    const std::vector<std::string> &told = program.out_lines();
+    for (const char *line : {
+             /* What the sources report at start. */
+             "  jack control \"Headphone Jack\": unplugged",
+             "  mixer element \"KESA Function\": Off",
+             "  power supply \"usb\": online 0, usb_type \"[Unknown] SDP DCP CDP\"",
+             "  radio switches: rfkill0 (wlan) soft 0 hard 0, rfkill1 (bluetooth) soft 0 hard 0",
+             "  UPower: line_power_AC Online false",
+             "  ModemManager: Modem/0 Calls []",
+             /* Each change, as its source reported it. */
+             "  mixer element \"KESA Function\": On",
+             "  jack control \"Headphone Jack\": plugged",
+             "  ModemManager: Modem/0 CallAdded Call/0 (state active)",
+             "  ModemManager: Call/0 state active -> terminated",
+             "  ModemManager: Modem/0 CallDeleted Call/0",
+             "  radio switches: rfkill0 (wlan) soft 1 hard 0, rfkill1 (bluetooth) soft 1 hard 0 "
+             "(uevent \"change\")",
+             "  UPower: line_power_AC Online true",
+             "Charger connected: power_level=117",
+             "  UPower: line_power_AC Online false",
+             "kesad exited with status 0",
+             /* Written when the daemon ended: the frequency the tour tuned, switched off. */
+             "  stored in the state file: frequency 107900, enabled false",
+         }) {
+        EXPECT_TRUE(has_line(told, line)) << line << "\n" << ::testing::PrintToString(told);
+    }
+}
+
+/* Every word of the session, and what it made the source report and the daemon do. The
+ * status menu's banners are left out: a banner stays up for a while, so which ones a step
+ * sees depends on timing. */
+constexpr const char *kScenario = "kesactl on\n"
+                                  "headphones in\n"
+                                  "headphones out\n"
+                                  "usb host\n"
+                                  "usb none\n"
+                                  "usb charger\n"
+                                  "usb none\n"
+                                  "call active\n"
+                                  "call none\n"
+                                  "mode offline\n"
+                                  "mode normal\n"
+                                  "kesactl on\n"
+                                  "charger on\n"
+                                  "charger off\n"
+                                  "play\n"
+                                  "mixer on\n"
+                                  "region 3\n"
+                                  "usb b_idle\n"
+                                  "status\n";
+
+struct WordCase {
+    std::string command;
+    std::vector<std::string> told;
+};
+
+const std::string kOff = "  status menu: FM transmitter | Off | status icon: off";
+const std::string kOn = "  status menu: FM transmitter | 95.0 MHz | status icon: on";
+const std::string kSwitchedOn = "  modulator: Mute=0, Tune Power Level=120, frequency 95.0 MHz, "
+                                "Tune Power Level=120";
+
+const std::vector<WordCase> kWordCases = {
+    {"headphones in",
+     {"Headphones are plugged in.", "  jack control \"Headphone Jack\": plugged",
+      "  daemon: signal Error(kesa_ni_cable_error)", "  daemon: signal Changed()",
+      "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled; startable true -> Headphones are connected",
+      "  modulator: Mute=1", kOff}},
+    {"headphones out",
+     {"The headphones are pulled out.", "  jack control \"Headphone Jack\": unplugged",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
+      "  properties: state disabled -> enabled; startable Headphones are connected -> true",
+      kSwitchedOn, kOn}},
+    {"usb host",
+     {"The USB cable is plugged into a computer's port.",
+      "  power supply \"usb\": online 1, usb_type \"Unknown [SDP] DCP CDP\" (uevent \"change\")",
+      "  daemon: signal Error(kesa_ni_usb_error)", "  daemon: signal Changed()",
+      "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled; startable true -> Usb device is connected",
+      "  modulator: Mute=1", kOff}},
+    {"usb none",
+     {"The USB cable is unplugged.",
+      "  power supply \"usb\": online 0, usb_type \"[Unknown] SDP DCP CDP\" (uevent \"change\")",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
+      "  properties: state disabled -> enabled; startable Usb device is connected -> true",
+      kSwitchedOn, kOn}},
+    /* A wall charger is no computer: the transmitter stays on. */
+    {"usb charger",
+     {"The USB cable is plugged into a wall charger.",
+      "  power supply \"usb\": online 1, usb_type \"Unknown SDP [DCP] CDP\" (uevent "
+      "\"change\")"}},
+    {"call active",
+     {"A call becomes active.", "  ModemManager: Modem/0 CallAdded Call/0 (state active)",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled", "  modulator: Mute=1", kOff}},
+    {"call none",
+     {"The call ends.", "  ModemManager: Call/0 state active -> terminated",
+      "  ModemManager: Modem/0 CallDeleted Call/0", "  daemon: signal Changed()",
+      "  daemon: signal info(connected, 1, kesa)", "  properties: state disabled -> enabled",
+      kSwitchedOn, kOn}},
+    {"mode offline",
+     {"Every radio is switched off (offline mode).",
+      "  radio switches: rfkill0 (wlan) soft 1 hard 0, rfkill1 (bluetooth) soft 1 hard 0 "
+      "(uevent \"change\")",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled; startable true -> Device is in offline mode",
+      "  modulator: Mute=1", kOff}},
+    /* Offline mode ends without switching the transmitter on again. */
+    {"mode normal",
+     {"The radios are switched on again (normal mode).",
+      "  radio switches: rfkill0 (wlan) soft 0 hard 0, rfkill1 (bluetooth) soft 0 hard 0 "
+      "(uevent \"change\")",
+      "  properties: startable Device is in offline mode -> true"}},
+    {"charger on",
+     {"A charger is plugged in.", "  UPower: line_power_AC Online true",
+      "  modulator: Tune Power Level=117"}},
+    {"charger off",
+     {"The charger is unplugged.", "  UPower: line_power_AC Online false",
+      "  modulator: Tune Power Level=120"}},
+    {"mixer on",
+     {"The sound card's routing element is set to On: audio goes out through the transmitter.",
+      "  mixer element \"KESA Function\": On"}},
+};
+
+std::vector<std::string> without_banners(const std::vector<std::string> &lines) {
+    std::vector<std::string> kept;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept), [](const std::string &line) {
+        return !line.starts_with("  status menu banner: ");
+    });
+    return kept;
+}
+
+/* From "> COMMAND" to the next command, without the command line itself. */
+std::vector<std::string> told_for(const std::vector<std::string> &lines,
+                                  const std::string &command) {
+    auto begin = std::find(lines.begin(), lines.end(), "> " + command);
+    if (begin == lines.end()) {
+        return {"(\"" + command + "\" not run)"};
+    }
+    auto end = std::find_if(begin + 1, lines.end(),
+                            [](const std::string &line) { return line.starts_with("> "); });
+    return std::vector<std::string>(begin + 1, end);
+}
+
+TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
+    const std::filesystem::path script = write_script(kScenario);
+    std::vector<std::vector<std::string>> narrations;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        SimulatorProgram program({"--profile", "mainline", "--script", script.string(), shots()});
+        program.close_input();
+        /* The handset profile's words were refused; the session went on. */
+        EXPECT_EQ(program.wait_for_exit(180s), 1);
+        expect_nothing_left(program);
+        EXPECT_EQ(program.err_lines(),
+                  (std::vector<std::string>{
+                      "kesa-simulate: line 17: \"region\" is a command of the handset profile, "
+                      "not of the mainline profile (help lists the commands)",
+                      "kesa-simulate: line 18: usage: usb host|charger|none"}));
+        narrations.push_back(without_banners(narration(program.out_lines())));
+    }
+    EXPECT_EQ(narrations[0], narrations[1]);
+    const std::vector<std::string> &told = narrations[0];
+    for (const WordCase &word : kWordCases) {
+        EXPECT_EQ(told_for(told, word.command), word.told) << word.command;
+    }
+    EXPECT_TRUE(has_line(told, "  handset: headphones out, USB none, radio switches unblocked, "
+                               "no call, charger off, audio playing, routing on, authorization "
+                               "allow"))
+        << ::testing::PrintToString(told);
+}
+
+/* What the stand-in of polkit answers a client that asks for the transmitter's action, on the
+ * bus the session exported. */
+bool authorized(const std::string &system_bus) {
+    kesa::ObjectOwner<GDBusConnection> connection = sim::open_bus_connection(system_bus);
+    GVariantBuilder subject;
+    g_variant_builder_init(&subject, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(
+        &subject, "{sv}", "name",
+        g_variant_new_string(g_dbus_connection_get_unique_name(connection.get())));
+    sim::CallReply reply =
+        sim::call_and_wait(connection.get(),
+                           {"org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority",
+                            "org.freedesktop.PolicyKit1.Authority", "CheckAuthorization"},
+                           g_variant_new("((sa{sv})sa{ss}us)", "system-bus-name", &subject,
+                                         "com.kavri.KESa.control", nullptr, 0u, ""),
+                           G_VARIANT_TYPE("((bba{ss}))"));
+    EXPECT_TRUE(reply.ok()) << reply.error;
+    gboolean is_authorized = FALSE;
+    if (reply.ok()) {
+        g_variant_get(reply.value.get(), "((bb@a{ss}))", &is_authorized, nullptr, nullptr);
+    }
+    return is_authorized != FALSE;
+}
+
+TEST_F(MainlineSimulator, AuthorizationSetsWhatPolkitAnswersForTheTransmitter) {
+    SimulatorProgram program({"--profile", "mainline", "--interactive", shots()});
+    ASSERT_TRUE(program.wait_for_line(simulate_test::kReady, 60s))
+        << ::testing::PrintToString(program.err_lines());
+    const std::string system_bus = program.exported("DBUS_SYSTEM_BUS_ADDRESS");
+    ASSERT_FALSE(system_bus.empty());
+    EXPECT_TRUE(authorized(system_bus));
+
+    ASSERT_TRUE(program.send("authorization deny"));
+    ASSERT_TRUE(program.wait_for_line("The authorization service (polkit) answers no from now on "
+                                      "when a client asks for \"com.kavri.KESa.control\".",
+                                      20s));
+    EXPECT_FALSE(authorized(system_bus));
+    ASSERT_TRUE(program.send("authorization allow"));
+    ASSERT_TRUE(program.wait_for_line("The authorization service (polkit) answers yes from now on "
+                                      "when a client asks for \"com.kavri.KESa.control\".",
+                                      20s));
+    EXPECT_TRUE(authorized(system_bus));
+
+    program.close_input();
+    EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
+    expect_nothing_left(program);
+}
+
+} // namespace
