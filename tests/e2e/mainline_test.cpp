@@ -150,6 +150,57 @@ const MainlineRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mainline, MainlineCases, ::testing::ValuesIn(kRows), kRowName);
 
+// Playback with no routing element configured, into the default sink or the configured one.
+struct AudioRow {
+    const char *name;
+    const char *configuration;
+    const char *added_sink; // before the daemon starts; nullptr: none
+    const char *played_sink;
+    bool kept_on; // not switched off while it plays
+};
+
+void PrintTo(const AudioRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class MainlineAudio : public Mainline, public ::testing::TestWithParam<AudioRow> {};
+
+TEST_P(MainlineAudio, PlaybackKeepsTheTransmitterOnOnlyOnItsSink) {
+    const AudioRow &row = GetParam();
+    sim::HandsetOptions options;
+    options.time_speedup = "+0 x20"; /* 50 s of daemon time pass in 2.5 s */
+    options.configuration = row.configuration;
+    configure_routing = false;
+    start(sim::Profile::mainline, options, [&](Handset &h) {
+        if (row.added_sink != nullptr) {
+            h.audio().add_sink(row.added_sink);
+        }
+    });
+    Handset &h = handset();
+    h.audio().start_playing(row.played_sink);
+    ASSERT_TRUE(h.audio().wait_for_sink_state("RUNNING", 10s, row.played_sink));
+    switch_on();
+    if (row.kept_on) {
+        /* Well past the switch-off time: nothing announced; silent, it is switched off. */
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(
+            sim::wait_until([&] { return std::chrono::steady_clock::now() - start > 4s; }, 6s));
+        EXPECT_TRUE(h.client().events().empty()) << described(h.client().events()).front();
+        h.audio().stop_playing();
+    }
+    ASSERT_TRUE(h.client().wait_for_events(2, 20s));
+    EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("0")}));
+}
+
+const AudioRow kAudioRows[] = {
+    {"no_routing_element_default_sink", "", nullptr, sim::PulseServer::kSinkName, true},
+    {"configured_sink", "[audio-server]\nsink=sink.other\n", "sink.other", "sink.other", true},
+    {"a_sink_other_than_the_configured_one", "[audio-server]\nsink=sink.other\n", "sink.other",
+     sim::PulseServer::kSinkName, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mainline, MainlineAudio, ::testing::ValuesIn(kAudioRows), kRowName);
+
 class MainlineSettings : public Mainline, public ::testing::Test {};
 
 std::string state_file_text(Handset &handset) {

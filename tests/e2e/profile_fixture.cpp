@@ -5,7 +5,7 @@ namespace e2e {
 void ProfileHandset::start(sim::Profile profile, sim::HandsetOptions options,
                            const std::function<void(sim::Handset &)> &before_start) {
     options.profile = profile;
-    if (profile == sim::Profile::mainline) {
+    if (profile == sim::Profile::mainline && configure_routing) {
         options.configuration += "[sound-card]\nrouting-element=KESA Function\n";
     }
     handset_ = std::make_unique<sim::Handset>(std::move(options));

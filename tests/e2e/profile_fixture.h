@@ -26,7 +26,8 @@ inline std::int64_t charger_power(sim::Profile profile) {
 class ProfileHandset {
   public:
     // Starts the daemon and waits for its start-up "info"; the recorder is cleared. In both
-    // profiles the card's "KESA Function" element routes audio to the transmitter.
+    // profiles the card's "KESA Function" element routes audio to the transmitter (see
+    // configure_routing).
     // `before_start` changes the handset before the daemon starts.
     void start(sim::Profile profile, sim::HandsetOptions options = {},
                const std::function<void(sim::Handset &)> &before_start = {});
@@ -38,6 +39,9 @@ class ProfileHandset {
     std::string startable();
 
     sim::Handset &handset() { return *handset_; }
+    // Mainline: false leaves the routing element unset (audio always goes to the
+    // transmitter), for a start() to come.
+    bool configure_routing = true;
     sim::PlatformHands &hands() { return handset_->hands(); }
     ChipUnderTest &chip() { return *chip_; }
 
