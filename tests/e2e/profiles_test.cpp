@@ -157,6 +157,7 @@ TEST_P(BothProfiles, AChargerLowersThePowerOnAirOnly) {
     expect_only({});
     EXPECT_TRUE(chip().power_writes().empty());
     switch_on();
+    ASSERT_FALSE(chip().power_writes().empty());
     EXPECT_EQ(chip().power_writes().back(), charger_power(GetParam()));
     chip().forget();
     hands().charger(false);
