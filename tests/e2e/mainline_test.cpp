@@ -65,7 +65,7 @@ const MainlineRow kRows[] = {
          EXPECT_EQ(t.lines_saying("No power service: taking no charger"), 1u)
              << t.handset().daemon_stderr();
          t.switch_on();
-         EXPECT_EQ(t.chip().power_writes().back(), 120);
+         EXPECT_TRUE(t.power_becomes(120));
          ASSERT_TRUE(t.handset().upower().start());
          ASSERT_FALSE(t.handset().upower().add_line_power("AC", true).empty());
          EXPECT_TRUE(t.power_becomes(117));

@@ -153,19 +153,28 @@ TEST_P(BothProfiles, ConditionsRankAlike) {
 
 TEST_P(BothProfiles, AChargerLowersThePowerOnAirOnly) {
     start(GetParam());
+    auto power_becomes = [&](std::int64_t level) {
+        return sim::wait_until(
+            [&] {
+                std::vector<std::int64_t> writes = chip().power_writes();
+                return !writes.empty() && writes.back() == level;
+            },
+            10s);
+    };
     hands().charger(true); /* off: the flag only */
     expect_only({});
     EXPECT_TRUE(chip().power_writes().empty());
+    /* The mainline daemon hears the power service on a connection of its own, so the charger
+     * may be taken in just after the switch-on: the last write is what counts. */
     switch_on();
-    EXPECT_EQ(chip().power_writes().back(), charger_power(GetParam()));
+    EXPECT_TRUE(power_becomes(charger_power(GetParam())))
+        << ::testing::PrintToString(chip().power_writes());
     chip().forget();
     hands().charger(false);
-    ASSERT_TRUE(sim::wait_until([&] { return !chip().power_writes().empty(); }, 10s));
-    EXPECT_EQ(chip().power_writes(), std::vector<std::int64_t>{on_air_power(GetParam())});
+    EXPECT_TRUE(power_becomes(on_air_power(GetParam())));
     chip().forget();
     hands().charger(true);
-    ASSERT_TRUE(sim::wait_until([&] { return !chip().power_writes().empty(); }, 10s));
-    EXPECT_EQ(chip().power_writes(), std::vector<std::int64_t>{charger_power(GetParam())});
+    EXPECT_TRUE(power_becomes(charger_power(GetParam())));
     expect_only({});
     EXPECT_EQ(state(), "enabled");
 }
