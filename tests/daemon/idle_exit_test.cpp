@@ -123,7 +123,7 @@ TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
     EXPECT_EQ(failed.state(), TransmitterState::error);
     /* So does a value no property takes, which the argument screen hands over. */
     kesa::ErrorSlot container;
-    EXPECT_FALSE(calls.set_of_another_type("state", container.out()));
+    EXPECT_FALSE(calls.set("state", nullptr, container.out()));
     ASSERT_TRUE(container);
     EXPECT_STREQ(container->message, "Device initialization failed");
 
