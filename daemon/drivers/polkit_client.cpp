@@ -1,6 +1,7 @@
 #include "drivers/polkit_client.h"
 
 #include <memory>
+#include <string>
 
 #include "report/report.h"
 
@@ -22,6 +23,16 @@ struct ResultUnref {
     void operator()(PolkitAuthorizationResult *result) const { g_object_unref(result); }
 };
 
+/* The error's text as polkit's service wrote it, without the bus's error name. */
+std::string reason(const GError *error) {
+    if (error == nullptr) {
+        return text::kOutOfMemory;
+    }
+    ErrorOwner copy(g_error_copy(error));
+    g_dbus_error_strip_remote_error(copy.get());
+    return copy->message;
+}
+
 } // namespace
 
 PolkitClient::Check::~Check() {
@@ -34,7 +45,7 @@ PolkitClient::PolkitClient(const char *action_id) : action_id_(action_id) {
     ErrorSlot error;
     authority_.reset(polkit_authority_get_sync(nullptr, error.out()));
     if (!authority_) {
-        no_authority_reason_ = error ? error->message : text::kOutOfMemory;
+        no_authority_reason_ = reason(error.get());
         report::error(text::kAuthorizationNotChecked, no_authority_reason_.c_str());
     }
 }
@@ -67,7 +78,7 @@ void PolkitClient::on_checked(GObject *source, GAsyncResult *result, gpointer da
         return;
     }
     if (!authorization) {
-        report::error(text::kAuthorizationNotChecked, error ? error->message : text::kOutOfMemory);
+        report::error(text::kAuthorizationNotChecked, reason(error.get()).c_str());
         ticket->answer(false);
         return;
     }

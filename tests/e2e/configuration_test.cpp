@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "e2e_support.h"
+#include "polkit_stand_in.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ std::string state_file_text(Handset &handset) {
 /* The mainline profile takes the region from the file and keeps the settings in the state
  * folder that STATE_DIRECTORY names; GConf is not used. */
 TEST(MainlineConfiguration, RegionFromTheFileAndSettingsInTheStateFile) {
-    Handset handset;
+    Handset handset(with_polkit_name());
+    PolkitStandIn polkit(handset.system_bus().address());
+    ASSERT_TRUE(polkit.start() && polkit.allow(true));
     write_configuration(handset, "[platform]\nprofile=mainline\n[transmitter]\nregion=americas\n");
     ASSERT_SERVING(handset);
     EXPECT_EQ(get_uint(handset, "freq_step"), 200u) << "americas, not SystemInfo's region 2";
