@@ -239,6 +239,37 @@ TEST_F(Authorization, ManyCallersWaitTogetherWhileTheDaemonServes) {
     EXPECT_EQ(get_string(handset_, "rds_text"), "caller " + std::to_string(kCallers - 1));
 }
 
+// While a Set waits for polkit, the daemon's timers run: the automatic switch-off after 50 s
+// without audio comes (and is not checked: it is no client's call), and the waiting Set is
+// answered afterwards.
+TEST(AuthorizationWhileWaiting, TimersRunAndTheDaemonsOwnSwitchesAreNotChecked) {
+    sim::HandsetOptions options = with_polkit_name();
+    options.time_speedup = "+0 x20"; /* 50 s of daemon time pass in 2.5 s */
+    Handset handset(options);
+    PolkitStandIn polkit(handset.system_bus().address());
+    ASSERT_TRUE(polkit.start() && polkit.allow(true));
+    use_mainline_profile(handset);
+    ASSERT_SERVING(handset);
+    ASSERT_EQ(set_string(handset, "state", "enabled"), "ok");
+    ASSERT_TRUE(polkit.hang(true));
+    auto waiting = new_client(handset);
+    ASSERT_TRUE(waiting);
+    PendingSet set;
+    send_set(waiting.get(), "rds_text", g_variant_new_string("waited"), set);
+    ASSERT_TRUE(sim::wait_until([&] { return polkit.checks().size() == 2; }, 10s));
+
+    ASSERT_TRUE(sim::wait_until([&] { return get_string(handset, "state") == "disabled"; }, 10s))
+        << "the automatic switch-off came while the Set waited";
+    EXPECT_FALSE(set.answered);
+    EXPECT_EQ(polkit.checks().size(), 2u) << "the switch-off asked polkit nothing";
+
+    ASSERT_TRUE(polkit.hang(false));
+    ASSERT_TRUE(polkit.release_hanging_calls());
+    ASSERT_TRUE(sim::wait_until([&] { return set.answered; }, 10s));
+    EXPECT_EQ(set.error_name, "") << set.error;
+    EXPECT_EQ(get_string(handset, "rds_text"), "waited");
+}
+
 // A caller that leaves while its check waits: the answer that comes afterwards changes
 // nothing, and the daemon serves on.
 TEST_F(Authorization, ACallerThatLeavesBeforeTheAnswerChangesNothing) {
