@@ -8,6 +8,8 @@
 
 #include "base/bus_call.h"
 #include "glib_owners.h"
+#include "handset_profile_hands.h"
+#include "mainline_profile_hands.h"
 #include "base/sanitizer_report.h"
 #include "base/wait_until.h"
 #include "devices/alsa_config.h"
@@ -49,6 +51,13 @@ std::string HandsetOptions::calibration_block_with(std::uint32_t fcc, std::uint3
 }
 
 Handset::Handset(HandsetOptions options) : options_(std::move(options)) {
+    if (options_.profile == Profile::mainline) {
+        options_.chip = Chip::v4l2;
+        if (!Testbed::preload_active()) {
+            throw std::logic_error("sim: the mainline handset sends uevents, which needs this "
+                                   "process under umockdev's preload (kesa_sim_umockdev_main)");
+        }
+    }
     std::filesystem::create_directories(folder_.path() / "home");
     std::filesystem::create_directories(folder_.path() / "blox");
     if (options_.activatable) {
@@ -101,11 +110,34 @@ void Handset::write_calibration_block() {
     }
 }
 
-/* The handset's services come with either chip, so a handset with a V4L2 modulator names its
- * profile: the daemon would otherwise take a modulator for a current distribution. */
+/* The profile is always named: the daemon would otherwise take a V4L2 modulator for a
+ * current distribution, also in the handset profile. */
 void Handset::write_configuration() {
-    if (options_.chip == Chip::v4l2) {
-        std::ofstream(folder_.path() / "kesad.conf") << "[platform]\nprofile=handset\n";
+    if (options_.profile == Profile::handset && options_.chip == Chip::handset &&
+        options_.configuration.empty()) {
+        return;
+    }
+    const char *profile = options_.profile == Profile::mainline ? "mainline" : "handset";
+    std::ofstream(folder_.path() / "kesad.conf") << "[platform]\nprofile=" << profile << "\n"
+                                                 << options_.configuration;
+}
+
+/* The names of the card's controls as the daemon will read them from its configuration. */
+void Handset::read_card_controls() {
+    jack_control_ = std::string(SoundCard::kHeadphoneJack);
+    kesa::KeyFileOwner file(g_key_file_new());
+    std::string text = "[platform]\n" + options_.configuration;
+    if (!g_key_file_load_from_data(file.get(), text.c_str(), text.size(), G_KEY_FILE_NONE,
+                                   nullptr)) {
+        return; /* the daemon says what is wrong with it */
+    }
+    if (kesa::StringOwner jack{
+            g_key_file_get_string(file.get(), "sound-card", "jack-control", nullptr)}) {
+        jack_control_ = jack.get();
+    }
+    if (kesa::StringOwner routing{
+            g_key_file_get_string(file.get(), "sound-card", "routing-element", nullptr)}) {
+        routing_element_ = routing.get();
     }
 }
 
@@ -114,11 +146,13 @@ void Handset::start_devices() {
     if (options_.chip == Chip::handset) {
         chip_ = std::make_unique<ChipDevice>(*testbed_);
     }
-    usb_supply_ = std::make_unique<UsbSupply>(*testbed_);
-    if (options_.vbus) {
-        usb_supply_->set(*options_.vbus);
-    } else {
-        usb_supply_->remove();
+    if (options_.profile == Profile::handset) {
+        usb_supply_ = std::make_unique<UsbSupply>(*testbed_);
+        if (options_.vbus) {
+            usb_supply_->set(*options_.vbus);
+        } else {
+            usb_supply_->remove();
+        }
     }
     if (options_.radio_index >= 0 && options_.chip == Chip::v4l2) {
         modulator_ =
@@ -128,9 +162,32 @@ void Handset::start_devices() {
         radio_->set_tuner_flags(options_.tuner_flags);
     }
     sound_card_ = std::make_unique<SoundCard>(*testbed_, options_.sound_card);
+    if (options_.profile == Profile::mainline && options_.sound_card != SoundCard::Kind::no_card) {
+        sound_card_->add_jack();
+    }
 }
 
+/* The mainline daemon reads none of the handset's own services, so they are not there. */
 void Handset::start_services() {
+    read_card_controls();
+    if (options_.profile == Profile::mainline) {
+        mainline_ =
+            std::make_unique<MainlinePlatform>(*testbed_, system_bus_->address(), options_.polkit);
+        hands_ = std::make_unique<MainlineProfileHands>(*mainline_, *sound_card_, jack_control_,
+                                                        routing_element_);
+    } else {
+        start_handset_services();
+        hands_ = std::make_unique<HandsetProfileHands>(*this);
+    }
+    policy_ = started<FakePolicyDaemon>(system_bus_->address());
+    pulse_ = std::make_unique<PulseServer>();
+    pulse_->set_session_bus(session_bus_->address());
+    if (options_.audio_server) {
+        pulse_->start();
+    }
+}
+
+void Handset::start_handset_services() {
     const std::string &address = system_bus_->address();
     hal_ = std::make_unique<FakeHal>(address);
     hal_->set_jack_types(options_.jack_types);
@@ -152,12 +209,6 @@ void Handset::start_services() {
         if (!system_info_->start()) {
             throw std::runtime_error("the SystemInfo stand-in could not be started");
         }
-    }
-    policy_ = started<FakePolicyDaemon>(address);
-    pulse_ = std::make_unique<PulseServer>();
-    pulse_->set_session_bus(session_bus_->address());
-    if (options_.audio_server) {
-        pulse_->start();
     }
 }
 

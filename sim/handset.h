@@ -11,6 +11,8 @@
 
 #include "base/bus_recorder.h"
 #include "daemon_activation.h"
+#include "mainline_platform.h"
+#include "platform_hands.h"
 #include "base/environment.h"
 #include "base/fake_battery.h"
 #include "base/fake_hal.h"
@@ -37,12 +39,28 @@ enum class Chip {
     v4l2,    // a kernel V4L2 FM modulator on the radio node; no I2C device
 };
 
+// The platform the handset's daemon runs on, and so where it reads its facts and keeps its
+// settings.
+enum class Profile {
+    handset,  // the handset's own services (HAL, mode control, battery, SystemInfo) and GConf
+    mainline, // a current distribution: a V4L2 modulator, the sound card's jack control, a USB
+              // power supply, radio switches, UPower, ModemManager, polkit and a state file
+};
+
 // What the handset looks like when the daemon starts. The defaults give an ordinary handset:
 // its own chip, region 2 (88100..107900 kHz in steps of 100), calibrated power 150 for its
 // standard, the radio node at index 0, device mode "normal", nothing in the jack, USB idle, no
 // USB supply ("0"), a sound card with the "KESA Function" element (item 0), a running audio
 // server.
+//
+// With Profile::mainline the chip is always a V4L2 modulator, and the handset's own services
+// (HAL, mode control, battery, SystemInfo) and its USB supply attribute are left out, so the
+// options for them do not apply; the region is the configuration's. The platform instead has
+// what MainlinePlatform lists, and the sound card a "Headphone Jack" control. Its uevents
+// reach the daemon only when the test process runs under umockdev's preload (link
+// kesa_sim_umockdev_main); the constructor refuses otherwise.
 struct HandsetOptions {
+    Profile profile = Profile::handset;
     Chip chip = Chip::handset;
     int radio_index = 0;           // 0, 1, or -1: no node
     std::uint32_t tuner_flags = 0; // VIDIOCGTUNER's flags (the handset's chip)
@@ -69,6 +87,12 @@ struct HandsetOptions {
     // Policy rules added to the system bus's configuration (inside <busconfig>), e.g. to let
     // another service own a name.
     std::string system_bus_config;
+    // Lines appended to the kesad.conf the handset writes (which names the profile), e.g.
+    // "[audio-server]\nsink=sink.other\n". With the handset chip and profile and no lines, no
+    // file is written.
+    std::string configuration;
+    // Mainline: polkit's stand-in on the system bus, allowing the transmitter's control action.
+    bool polkit = true;
 
     // Power levels 130 (fcc), 150 (etsi) and 140 (anfr).
     static std::string calibration_block_with(std::uint32_t fcc, std::uint32_t etsi,
@@ -123,6 +147,23 @@ class Handset {
     FakeBattery &battery() { return *battery_; }
     FakeSystemInfo &system_info() { return *system_info_; }
     FakePolicyDaemon &policy() { return *policy_; }
+    // The facts both profiles share, each changed where the profile's daemon reads it.
+    PlatformHands &hands() { return *hands_; }
+    // The mainline profile's parts; only with Profile::mainline (polkit() only with
+    // HandsetOptions::polkit). A radio switch that a test removes is to be erased from
+    // radio_switches() as well.
+    MainlinePlatform &mainline() { return *mainline_; }
+    PowerSupply &power_supply() { return mainline_->power_supply(); }
+    std::vector<std::unique_ptr<RadioSwitch>> &radio_switches() {
+        return mainline_->radio_switches();
+    }
+    FakeUpower &upower() { return mainline_->upower(); }
+    FakeModemManager &modem_manager() { return mainline_->modem_manager(); }
+    FakePolkit &polkit() { return mainline_->polkit(); }
+    // The sound card's controls the configuration names: the jack control ("Headphone Jack"
+    // unless configured) and the routing element (none unless configured).
+    const std::string &jack_control() const { return jack_control_; }
+    const std::optional<std::string> &routing_element() const { return routing_element_; }
     PulseServer &audio() { return *pulse_; }
     PrivateBus &system_bus() { return *system_bus_; }
     PrivateBus &session_bus() { return *session_bus_; }
@@ -140,6 +181,8 @@ class Handset {
   private:
     void start_devices();
     void start_services();
+    void start_handset_services();
+    void read_card_controls();
     void seed_settings();
     void write_calibration_block();
     void write_configuration();
@@ -164,6 +207,10 @@ class Handset {
     std::unique_ptr<FakeSystemInfo> system_info_;
     std::unique_ptr<FakePolicyDaemon> policy_;
     std::unique_ptr<PulseServer> pulse_;
+    std::unique_ptr<MainlinePlatform> mainline_;
+    std::string jack_control_;
+    std::optional<std::string> routing_element_;
+    std::unique_ptr<PlatformHands> hands_;
     std::unique_ptr<BusRecorder> recorder_;
     std::unique_ptr<Process> daemon_;
     bool detaching_ = false;

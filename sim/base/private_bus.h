@@ -22,10 +22,15 @@ class PrivateBus {
     // Names on which the simulation's policy lets root own and receive calls: the platform
     // services the fakes stand in for (the handset's, then those of a current distribution),
     // and "com.kavri.Test" for tests.
-    static constexpr const char *kPlatformNames[] = {
-        "org.freedesktop.Hal",           "com.kavri.vorn",      "com.kavri.gale",
-        "com.kavri.SystemInfo",          "org.freedesktop.ohm", "org.freedesktop.UPower",
-        "org.freedesktop.ModemManager1", "com.kavri.Test"};
+    static constexpr const char *kPlatformNames[] = {"org.freedesktop.Hal",
+                                                     "com.kavri.vorn",
+                                                     "com.kavri.gale",
+                                                     "com.kavri.SystemInfo",
+                                                     "org.freedesktop.ohm",
+                                                     "org.freedesktop.UPower",
+                                                     "org.freedesktop.ModemManager1",
+                                                     "org.freedesktop.PolicyKit1",
+                                                     "com.kavri.Test"};
 
     // A bus with the handset's system-bus defaults: every user may connect, owning names and
     // method calls are denied unless a policy allows them, signals and requested replies pass,

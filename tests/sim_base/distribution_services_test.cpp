@@ -3,6 +3,7 @@
 #include "base/bus_call.h"
 #include "base/environment.h"
 #include "base/fake_modem_manager.h"
+#include "base/fake_polkit.h"
 #include "base/fake_upower.h"
 #include "base/private_bus.h"
 #include "base/run_tool.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,39 @@ TEST_F(DistributionServices, ModemServiceListsModemsAndTheirCallsAsItsClientRead
 
     modems.stop();
     EXPECT_THAT(mmcli({"-L"}), HasSubstr("error"));
+}
+
+// pkcheck asks the authorization service through its client library, as a daemon does.
+TEST_F(DistributionServices, AuthorizationServiceAnswersTheControlActionAsItsClientAsks) {
+    FakePolkit polkit(bus->address());
+    ASSERT_TRUE(polkit.start());
+    const std::string pid = std::to_string(getpid());
+    auto check = [&] {
+        return client({"pkcheck", "--action-id", FakePolkit::kControlAction, "--process", pid})
+            .status;
+    };
+    EXPECT_NE(check(), 0) << "nothing is allowed at start";
+    ASSERT_TRUE(polkit.allow(true));
+    EXPECT_EQ(check(), 0);
+    ASSERT_TRUE(polkit.allow(false));
+    EXPECT_NE(check(), 0);
+
+    /* A held check is answered once released. */
+    ASSERT_TRUE(polkit.allow(true));
+    ASSERT_TRUE(polkit.hang(true));
+    EXPECT_FALSE(polkit.has_hanging_calls());
+    auto call = open_bus_connection(bus->address());
+    GVariant *subject = g_variant_new_parsed(
+        "(('unix-process', {'pid': <%u>, 'start-time': <%t>}), %s, @a{ss} {}, %u, '')",
+        static_cast<guint32>(getpid()), guint64{0}, FakePolkit::kControlAction, guint32{0});
+    g_dbus_connection_call(call.get(), FakePolkit::kBusName, FakePolkit::kPath,
+                           FakePolkit::kInterface, "CheckAuthorization", subject, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(wait_until([&] { return polkit.has_hanging_calls(); }, 10s));
+    ASSERT_TRUE(polkit.release_hanging_calls());
+    EXPECT_FALSE(polkit.has_hanging_calls());
+    ASSERT_TRUE(polkit.hang(false));
+    EXPECT_EQ(check(), 0);
 }
 
 } // namespace
