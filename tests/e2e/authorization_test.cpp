@@ -5,8 +5,9 @@
 #include <fstream>
 #include <regex>
 
+#include "base/bus_call.h"
+#include "base/fake_polkit.h"
 #include "e2e_support.h"
-#include "polkit_stand_in.h"
 
 namespace {
 
@@ -27,8 +28,67 @@ std::string shipped_action_id() {
     return found[1];
 }
 
-void use_mainline_profile(Handset &handset) {
-    std::ofstream(handset.folder() / "kesad.conf") << "[platform]\nprofile=mainline\n";
+// One CheckAuthorization that reached polkit.
+struct Check {
+    std::string subject_kind;
+    std::string bus_name;
+    std::string action_id;
+    guint32 flags = 0;
+};
+
+Check read_check(GVariantIter *arguments) {
+    Check check;
+    std::vector<kesa::VariantOwner> values;
+    while (GVariant *value = g_variant_iter_next_value(arguments)) {
+        values.emplace_back(g_variant_get_variant(value));
+        g_variant_unref(value);
+    }
+    if (values.size() < 4) {
+        return check;
+    }
+    const gchar *kind = nullptr;
+    GVariant *details = nullptr;
+    g_variant_get(values[0].get(), "(&s@a{sv})", &kind, &details);
+    check.subject_kind = kind;
+    const gchar *name = nullptr;
+    if (g_variant_lookup(details, "name", "&s", &name)) {
+        check.bus_name = name;
+    }
+    g_variant_unref(details);
+    check.action_id = g_variant_get_string(values[1].get(), nullptr);
+    check.flags = g_variant_get_uint32(values[3].get());
+    return check;
+}
+
+// Every CheckAuthorization that polkit's stand-in received so far, in order, from the call log
+// that python-dbusmock keeps on its mock interface.
+std::vector<Check> polkit_checks(Handset &handset) {
+    sim::CallReply reply =
+        sim::call_and_wait(handset.client().connection(),
+                           {sim::FakePolkit::kBusName, sim::FakePolkit::kPath,
+                            "org.freedesktop.DBus.Mock", "GetMethodCalls"},
+                           g_variant_new("(s)", "CheckAuthorization"), G_VARIANT_TYPE("(a(tav))"));
+    std::vector<Check> checks;
+    if (!reply.ok()) {
+        ADD_FAILURE() << "polkit's call log: " << reply.error;
+        return checks;
+    }
+    GVariantIter *calls = nullptr;
+    g_variant_get(reply.value.get(), "(a(tav))", &calls);
+    guint64 time = 0;
+    GVariantIter *arguments = nullptr;
+    while (g_variant_iter_loop(calls, "(tav)", &time, &arguments)) {
+        checks.push_back(read_check(arguments));
+    }
+    g_variant_iter_free(calls);
+    return checks;
+}
+
+sim::HandsetOptions mainline(bool polkit = true) {
+    sim::HandsetOptions options;
+    options.profile = sim::Profile::mainline;
+    options.polkit = polkit;
+    return options;
 }
 
 std::string unique_name(GDBusConnection *connection) {
@@ -95,14 +155,12 @@ void send_set(GDBusConnection *connection, const char *property, GVariant *value
 // test says otherwise).
 class Authorization : public ::testing::Test {
   protected:
-    Authorization() : handset_(with_polkit_name()), polkit_(handset_.system_bus().address()) {}
+    Authorization() : handset_(mainline()) {}
 
-    void SetUp() override {
-        use_mainline_profile(handset_);
-        ASSERT_TRUE(polkit_.start());
-        ASSERT_TRUE(polkit_.allow(true));
-        ASSERT_SERVING(handset_);
-    }
+    void SetUp() override { ASSERT_SERVING(handset_); }
+
+    sim::FakePolkit &polkit() { return handset_.polkit(); }
+    std::vector<Check> checks() { return polkit_checks(handset_); }
 
     std::string state_file() {
         std::ifstream file(handset_.folder() / "state" / "state");
@@ -112,7 +170,6 @@ class Authorization : public ::testing::Test {
     std::string client_name() { return unique_name(handset_.client().connection()); }
 
     Handset handset_;
-    PolkitStandIn polkit_;
 };
 
 TEST_F(Authorization, AnAllowedCallerChangesEveryWritablePropertyAndGetsAreNeverChecked) {
@@ -128,9 +185,9 @@ TEST_F(Authorization, AnAllowedCallerChangesEveryWritablePropertyAndGetsAreNever
     EXPECT_EQ(set_uint(handset_, "version", 2), "Property is read only");
     EXPECT_EQ(set_uint(handset_, "freq_min", 2), "Property does not exist");
 
-    std::vector<Check> checks = polkit_.checks();
-    ASSERT_EQ(checks.size(), 4u) << "one check for each Set of a writable property, none for Gets";
-    for (const Check &check : checks) {
+    std::vector<Check> seen = checks();
+    ASSERT_EQ(seen.size(), 4u) << "one check for each Set of a writable property, none for Gets";
+    for (const Check &check : seen) {
         EXPECT_EQ(check.subject_kind, "system-bus-name");
         EXPECT_EQ(check.bus_name, client_name());
         EXPECT_EQ(check.action_id, shipped_action_id());
@@ -156,14 +213,14 @@ TEST_P(DeniedSet, IsRefusedAndChangesNothing) {
     const std::vector<std::string> before = {
         *get_string(handset_, "state"), std::to_string(*get_uint(handset_, "frequency")),
         *get_string(handset_, "rds_ps"), *get_string(handset_, "rds_text")};
-    ASSERT_TRUE(polkit_.allow(false));
+    ASSERT_TRUE(polkit().allow(false));
     handset_.client().clear();
 
     sim::CallReply refused = handset_.client().set(row.property, row.value());
     EXPECT_EQ(refused.error_name, kAccessDenied);
     EXPECT_EQ(refused.error, kNotAuthorized);
 
-    ASSERT_TRUE(polkit_.allow(true));
+    ASSERT_TRUE(polkit().allow(true));
     handset_.client().set_async_recorded("rds_ps", g_variant_new_string("after"));
     ASSERT_TRUE(handset_.client().wait_for_events(2, 5s));
     EXPECT_EQ(described(handset_.client().events()),
@@ -198,17 +255,17 @@ TEST_F(Authorization, InteractionOnlyWhenTheCallAllowsIt) {
     EXPECT_EQ(plain.error_name, "");
     EXPECT_EQ(interactive.error_name, "");
 
-    std::vector<Check> checks = polkit_.checks();
-    ASSERT_EQ(checks.size(), 2u);
-    EXPECT_EQ(checks[0].flags, 0u);
-    EXPECT_EQ(checks[1].flags, 1u) << "AllowUserInteraction";
-    EXPECT_EQ(checks[1].bus_name, unique_name(client.get()));
+    std::vector<Check> seen = checks();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].flags, 0u);
+    EXPECT_EQ(seen[1].flags, 1u) << "AllowUserInteraction";
+    EXPECT_EQ(seen[1].bus_name, unique_name(client.get()));
 }
 
 // While polkit holds its answers, every waiting caller's check has reached it (none waits for
 // another's answer) and the daemon answers other calls; then each Set gets its own answer.
 TEST_F(Authorization, ManyCallersWaitTogetherWhileTheDaemonServes) {
-    ASSERT_TRUE(polkit_.hang(true));
+    ASSERT_TRUE(polkit().hang(true));
     constexpr int kCallers = 6;
     std::vector<kesa::ObjectOwner<GDBusConnection>> clients;
     std::vector<PendingSet> sets(kCallers);
@@ -218,15 +275,15 @@ TEST_F(Authorization, ManyCallersWaitTogetherWhileTheDaemonServes) {
         send_set(clients.back().get(), "rds_text",
                  g_variant_new_string(("caller " + std::to_string(i)).c_str()), sets[i]);
     }
-    ASSERT_TRUE(sim::wait_until([&] { return polkit_.checks().size() == kCallers; }, 10s))
-        << polkit_.checks().size() << " checks reached polkit";
+    ASSERT_TRUE(sim::wait_until([&] { return checks().size() == kCallers; }, 10s))
+        << checks().size() << " checks reached polkit";
     EXPECT_EQ(get_string(handset_, "rds_text"), " ") << "Gets are answered meanwhile";
     for (const PendingSet &set : sets) {
         EXPECT_FALSE(set.answered);
     }
 
-    ASSERT_TRUE(polkit_.hang(false));
-    ASSERT_TRUE(polkit_.release_hanging_calls());
+    ASSERT_TRUE(polkit().hang(false));
+    ASSERT_TRUE(polkit().release_hanging_calls());
     ASSERT_TRUE(sim::wait_until(
         [&] {
             return std::all_of(sets.begin(), sets.end(),
@@ -239,16 +296,15 @@ TEST_F(Authorization, ManyCallersWaitTogetherWhileTheDaemonServes) {
     EXPECT_EQ(get_string(handset_, "rds_text"), "caller " + std::to_string(kCallers - 1));
 }
 
-// While a Set waits for polkit, the daemon's timers run: the automatic switch-off after 50 s
-// without audio comes (and is not checked: it is no client's call), and the waiting Set is
-// answered afterwards.
-TEST(AuthorizationWhileWaiting, TimersRunAndTheDaemonsOwnSwitchesAreNotChecked) {
-    sim::HandsetOptions options = with_polkit_name();
+// While a Set waits for polkit, the daemon follows the platform and runs its timers: headphones
+// suspend the transmitter, their removal resumes it, the automatic switch-off after 50 s
+// without audio comes; none of these switches is a client's call, and none is checked. The
+// waiting Set is answered afterwards.
+TEST(AuthorizationWhileWaiting, PlatformEventsAndTimersGoOnUnchecked) {
+    sim::HandsetOptions options = mainline();
     options.time_speedup = "+0 x20"; /* 50 s of daemon time pass in 2.5 s */
     Handset handset(options);
-    PolkitStandIn polkit(handset.system_bus().address());
-    ASSERT_TRUE(polkit.start() && polkit.allow(true));
-    use_mainline_profile(handset);
+    sim::FakePolkit &polkit = handset.polkit();
     ASSERT_SERVING(handset);
     ASSERT_EQ(set_string(handset, "state", "enabled"), "ok");
     ASSERT_TRUE(polkit.hang(true));
@@ -256,12 +312,19 @@ TEST(AuthorizationWhileWaiting, TimersRunAndTheDaemonsOwnSwitchesAreNotChecked) 
     ASSERT_TRUE(waiting);
     PendingSet set;
     send_set(waiting.get(), "rds_text", g_variant_new_string("waited"), set);
-    ASSERT_TRUE(sim::wait_until([&] { return polkit.checks().size() == 2; }, 10s));
+    ASSERT_TRUE(sim::wait_until([&] { return polkit_checks(handset).size() == 2; }, 10s));
 
+    handset.hands().headphones(true);
+    ASSERT_TRUE(sim::wait_until([&] { return get_string(handset, "state") == "disabled"; }, 10s))
+        << "suspended while the Set waited";
+    handset.hands().headphones(false);
+    ASSERT_TRUE(sim::wait_until([&] { return get_string(handset, "state") == "enabled"; }, 10s))
+        << "resumed while the Set waited";
     ASSERT_TRUE(sim::wait_until([&] { return get_string(handset, "state") == "disabled"; }, 10s))
         << "the automatic switch-off came while the Set waited";
     EXPECT_FALSE(set.answered);
-    EXPECT_EQ(polkit.checks().size(), 2u) << "the switch-off asked polkit nothing";
+    EXPECT_EQ(polkit_checks(handset).size(), 2u)
+        << "the daemon's own switches asked polkit nothing";
 
     ASSERT_TRUE(polkit.hang(false));
     ASSERT_TRUE(polkit.release_hanging_calls());
@@ -273,13 +336,13 @@ TEST(AuthorizationWhileWaiting, TimersRunAndTheDaemonsOwnSwitchesAreNotChecked) 
 // A caller that leaves while its check waits: the answer that comes afterwards changes
 // nothing, and the daemon serves on.
 TEST_F(Authorization, ACallerThatLeavesBeforeTheAnswerChangesNothing) {
-    ASSERT_TRUE(polkit_.hang(true));
+    ASSERT_TRUE(polkit().hang(true));
     auto leaving = new_client(handset_);
     ASSERT_TRUE(leaving);
     const std::string leaving_name = unique_name(leaving.get());
     PendingSet set;
     send_set(leaving.get(), "state", g_variant_new_string("enabled"), set);
-    ASSERT_TRUE(sim::wait_until([&] { return polkit_.checks().size() == 1; }, 10s));
+    ASSERT_TRUE(sim::wait_until([&] { return checks().size() == 1; }, 10s));
     g_dbus_connection_close_sync(leaving.get(), nullptr, nullptr);
     leaving.reset();
     /* The bus told the daemon of the departure before it answers that the name is gone, and
@@ -288,18 +351,17 @@ TEST_F(Authorization, ACallerThatLeavesBeforeTheAnswerChangesNothing) {
         [&] { return !sim::name_owner_pid(handset_.client().connection(), leaving_name); }, 5s));
     EXPECT_EQ(get_string(handset_, "state"), "disabled");
 
-    ASSERT_TRUE(polkit_.hang(false));
-    ASSERT_TRUE(polkit_.release_hanging_calls());
+    ASSERT_TRUE(polkit().hang(false));
+    ASSERT_TRUE(polkit().release_hanging_calls());
     EXPECT_EQ(set_uint(handset_, "frequency", 99900), "ok") << "the daemon serves on";
     EXPECT_EQ(get_string(handset_, "state"), "disabled") << "the leaver's Set was dropped";
     EXPECT_EQ(get_uint(handset_, "frequency"), 99900u);
-    EXPECT_EQ(polkit_.checks().size(), 2u);
+    EXPECT_EQ(checks().size(), 2u);
 }
 
 // Without polkit every Set is refused, with one line saying why; Gets are answered.
 TEST(AuthorizationWithoutPolkit, EverySetIsRefusedWithOneLine) {
-    Handset handset;
-    use_mainline_profile(handset);
+    Handset handset(mainline(false));
     ASSERT_SERVING(handset);
     const std::string before = handset.daemon_stderr();
     sim::CallReply refused = handset.client().set("state", g_variant_new_string("enabled"));
@@ -318,8 +380,8 @@ TEST(AuthorizationWithoutPolkit, EverySetIsRefusedWithOneLine) {
 
 // The handset's daemon never asks polkit, even one that would refuse everything.
 TEST(AuthorizationOnTheHandset, PolkitIsNeverAsked) {
-    Handset handset(with_polkit_name());
-    PolkitStandIn polkit(handset.system_bus().address());
+    Handset handset;
+    sim::FakePolkit polkit(handset.system_bus().address());
     ASSERT_TRUE(polkit.start());
     ASSERT_TRUE(polkit.allow(false));
     ASSERT_SERVING(handset);
@@ -327,7 +389,7 @@ TEST(AuthorizationOnTheHandset, PolkitIsNeverAsked) {
     EXPECT_EQ(set_string(handset, "state", "enabled"), "ok");
     EXPECT_EQ(set_string(handset, "rds_ps", "Handset"), "ok");
     EXPECT_EQ(set_string(handset, "rds_text", "No polkit here"), "ok");
-    EXPECT_TRUE(polkit.checks().empty());
+    EXPECT_TRUE(polkit_checks(handset).empty());
 }
 
 } // namespace

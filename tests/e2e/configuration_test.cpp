@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/fake_polkit.h"
 #include "e2e_support.h"
-#include "polkit_stand_in.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ std::string state_file_text(Handset &handset) {
 /* The mainline profile takes the region from the file and keeps the settings in the state
  * folder that STATE_DIRECTORY names; GConf is not used. */
 TEST(MainlineConfiguration, RegionFromTheFileAndSettingsInTheStateFile) {
-    Handset handset(with_polkit_name());
-    PolkitStandIn polkit(handset.system_bus().address());
+    Handset handset;
+    sim::FakePolkit polkit(handset.system_bus().address());
     ASSERT_TRUE(polkit.start() && polkit.allow(true));
     write_configuration(handset, "[platform]\nprofile=mainline\n[transmitter]\nregion=americas\n");
     ASSERT_SERVING(handset);
