@@ -140,8 +140,9 @@ class Handset {
     RadioNode &radio() { return *radio_; }
     // The V4L2 modulator on the radio node; only with Chip::v4l2 and a node.
     V4l2Modulator &modulator() { return *modulator_; }
-    UsbSupply &usb_supply() { return *usb_supply_; }
     SoundCard &sound_card() { return *sound_card_; }
+    // The handset profile's USB supply attribute and services; only with Profile::handset.
+    UsbSupply &usb_supply() { return *usb_supply_; }
     FakeHal &hal() { return *hal_; }
     FakeModeControl &mode_control() { return *mode_control_; }
     FakeBattery &battery() { return *battery_; }
