@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <variant>
 
@@ -33,10 +35,13 @@ ExitStatus show_status(DeviceClient &client, bool json) {
     return ExitStatus::success;
 }
 
-// Sets one property; on success prints `done` (what now holds).
+// Sets one property; on success prints `done` (what now holds). Someone at a terminal may be
+// asked to authenticate; a script is refused at once where that would be needed.
 ExitStatus set_property(DeviceClient &client, const char *property, GVariant *value,
                         const std::string &done) {
-    Reply reply = client.set(property, value);
+    const Interaction interaction =
+        isatty(STDIN_FILENO) ? Interaction::allowed : Interaction::forbidden;
+    Reply reply = client.set(property, value, interaction);
     if (!reply.ok()) {
         return report(*reply.failure, client);
     }

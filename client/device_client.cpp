@@ -10,6 +10,8 @@ namespace kesactl {
 namespace {
 
 constexpr int kCallTimeoutMs = 25000;
+// The bus daemon, which sends the errors about delivery.
+constexpr std::string_view kBusDriverName = "org.freedesktop.DBus";
 
 // Errors of the bus itself (or of GDBus on our side) that mean the call never reached a
 // service that could answer it.
@@ -53,6 +55,16 @@ Failure classify_call_error(const GError *error) {
     return {ExitStatus::refused, message_without_prefix(error)};
 }
 
+Failure classify_error_reply(GDBusMessage *reply) {
+    kesa::ErrorSlot error;
+    g_dbus_message_to_gerror(reply, error.out());
+    const char *sender = g_dbus_message_get_sender(reply);
+    if (sender != nullptr && std::string_view(sender) != kBusDriverName) {
+        return {ExitStatus::refused, message_without_prefix(error.get())};
+    }
+    return classify_call_error(error.get());
+}
+
 std::variant<DeviceClient, Failure>
 DeviceClient::connect(const std::optional<std::string> &address) {
     kesa::ErrorSlot error;
@@ -80,25 +92,53 @@ DeviceClient::connect(const std::optional<std::string> &address) {
 }
 
 Reply DeviceClient::call(const char *method, GVariant *parameters, const GVariantType *reply_type,
-                         AutoStart auto_start) {
+                         AutoStart auto_start, Interaction interaction) {
+    kesa::ObjectOwner<GDBusMessage> message(g_dbus_message_new_method_call(
+        KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE, method));
+    g_dbus_message_set_body(message.get(), parameters);
+    int flags = G_DBUS_MESSAGE_FLAGS_NONE;
+    if (auto_start == AutoStart::forbidden) {
+        flags |= G_DBUS_MESSAGE_FLAGS_NO_AUTO_START;
+    }
+    if (interaction == Interaction::allowed) {
+        flags |= G_DBUS_MESSAGE_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION;
+    }
+    g_dbus_message_set_flags(message.get(), static_cast<GDBusMessageFlags>(flags));
+    /* The user may take as long as they need to authenticate. */
+    const int timeout = interaction == Interaction::allowed ? G_MAXINT : kCallTimeoutMs;
     kesa::ErrorSlot error;
-    const GDBusCallFlags flags =
-        auto_start == AutoStart::allowed ? G_DBUS_CALL_FLAGS_NONE : G_DBUS_CALL_FLAGS_NO_AUTO_START;
-    GVariant *result = g_dbus_connection_call_sync(
-        connection_.get(), KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE, method,
-        parameters, reply_type, flags, kCallTimeoutMs, nullptr, error.out());
+    kesa::ObjectOwner<GDBusMessage> answer(g_dbus_connection_send_message_with_reply_sync(
+        connection_.get(), message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, timeout, nullptr, nullptr,
+        error.out()));
     Reply reply;
-    if (result == nullptr) {
+    if (!answer) {
         reply.failure = classify_call_error(error.get());
         return reply;
     }
-    reply.value.reset(result);
+    if (g_dbus_message_get_message_type(answer.get()) == G_DBUS_MESSAGE_TYPE_ERROR) {
+        reply.failure = classify_error_reply(answer.get());
+        return reply;
+    }
+    GVariant *body = g_dbus_message_get_body(answer.get());
+    if (reply_type != nullptr && (body == nullptr || !g_variant_is_of_type(body, reply_type))) {
+        /* As GDBus itself reports a reply of another type: a failure of the call. */
+        reply.failure = Failure{ExitStatus::unreachable,
+                                std::string("Method '") + method + "' returned type '" +
+                                    (body != nullptr ? g_variant_get_type_string(body) : "()") +
+                                    "', but expected '" +
+                                    std::string(g_variant_type_peek_string(reply_type),
+                                                g_variant_type_get_string_length(reply_type)) +
+                                    "'"};
+        return reply;
+    }
+    reply.value.reset(body != nullptr ? g_variant_ref(body)
+                                      : g_variant_ref_sink(g_variant_new_tuple(nullptr, 0)));
     return reply;
 }
 
 Reply DeviceClient::get(const char *property, AutoStart auto_start) {
     Reply reply = call("Get", g_variant_new("(ss)", KESA_DEVICE_INTERFACE, property),
-                       G_VARIANT_TYPE("(v)"), auto_start);
+                       G_VARIANT_TYPE("(v)"), auto_start, Interaction::forbidden);
     if (reply.ok()) {
         GVariant *inner = nullptr;
         g_variant_get(reply.value.get(), "(v)", &inner);
@@ -107,9 +147,9 @@ Reply DeviceClient::get(const char *property, AutoStart auto_start) {
     return reply;
 }
 
-Reply DeviceClient::set(const char *property, GVariant *value) {
+Reply DeviceClient::set(const char *property, GVariant *value, Interaction interaction) {
     return call("Set", g_variant_new("(ssv)", KESA_DEVICE_INTERFACE, property, value), nullptr,
-                AutoStart::allowed);
+                AutoStart::allowed, interaction);
 }
 
 } // namespace kesactl

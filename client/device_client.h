@@ -35,6 +35,11 @@ struct Reply {
 // Whether a call may have the bus start the service when nobody owns its name.
 enum class AutoStart { allowed, forbidden };
 
+// Whether the service may have the user authenticate (a password dialog of the session's
+// polkit agent) before it decides a change. A call that allows it waits for the user, without
+// a time-out.
+enum class Interaction { allowed, forbidden };
+
 class DeviceClient {
   public:
     // Connects to the system bus (no address) or to the bus at `address`. A failure carries
@@ -44,7 +49,8 @@ class DeviceClient {
     // Properties.Get("com.kavri.KESa.Device", property) on the service's object.
     Reply get(const char *property, AutoStart auto_start = AutoStart::allowed);
     // Properties.Set("com.kavri.KESa.Device", property, value); `value` may be floating.
-    Reply set(const char *property, GVariant *value);
+    Reply set(const char *property, GVariant *value,
+              Interaction interaction = Interaction::forbidden);
 
     GDBusConnection *connection() const { return connection_.get(); }
     // "the system bus" or "the bus at ADDRESS", for messages.
@@ -55,7 +61,7 @@ class DeviceClient {
         : connection_(std::move(connection)), bus_description_(std::move(bus_description)) {}
 
     Reply call(const char *method, GVariant *parameters, const GVariantType *reply_type,
-               AutoStart auto_start);
+               AutoStart auto_start, Interaction interaction);
 
     kesa::ObjectOwner<GDBusConnection> connection_;
     std::string bus_description_;
@@ -65,5 +71,10 @@ class DeviceClient {
 // no reply, denied, connection lost) make the service unreachable; any other error was sent by
 // the service and is shown with its own text.
 Failure classify_call_error(const GError *error);
+
+// Sorts an error reply by who sent it: the service's own errors (its refusals, among them its
+// AccessDenied for a caller that may not change the transmitter) are refusals whatever their
+// name; the bus's are sorted by classify_call_error().
+Failure classify_error_reply(GDBusMessage *reply);
 
 } // namespace kesactl

@@ -69,17 +69,6 @@ bool is_misshapen_property_call(DBusMessage *call) {
     return false;
 }
 
-/* Sends reply to call unless the caller wants none. */
-DBusHandlerResult send_reply(DBusConnection *connection, DBusMessage *call, MessageOwner reply) {
-    if (dbus_message_get_no_reply(call)) {
-        return DBUS_HANDLER_RESULT_HANDLED;
-    }
-    if (!reply || !dbus_connection_send(connection, reply.get(), nullptr)) {
-        return DBUS_HANDLER_RESULT_NEED_MEMORY;
-    }
-    return DBUS_HANDLER_RESULT_HANDLED;
-}
-
 } // namespace
 
 bool holds_int16_array(DBusMessageIter *iter) {
@@ -93,8 +82,7 @@ bool holds_int16_array(DBusMessageIter *iter) {
 }
 
 bool sets_a_value_of_another_type(DBusMessage *call) {
-    if (!is_property_interface(call) || !dbus_message_has_member(call, "Set") ||
-        !dbus_message_has_signature(call, "ssv")) {
+    if (!is_set_call(call)) {
         return false;
     }
     DBusMessageIter arguments;
@@ -118,25 +106,8 @@ const char *refusal_of(DBusMessage *call) {
     return nullptr;
 }
 
-std::string unmapped_error_name(const GError *error) {
-    std::string name = "org.freedesktop.DBus.GLib.UnmappedError.";
-    if (const char *domain = g_quark_to_string(error->domain)) {
-        bool word_start = true;
-        for (const char *c = domain; *c != '\0'; ++c) {
-            if (*c == '-' || *c == '_') {
-                word_start = true;
-                continue;
-            }
-            name += word_start ? g_ascii_toupper(*c) : *c;
-            word_start = false;
-        }
-        name += '.';
-    }
-    return name + "Code" + std::to_string(static_cast<unsigned>(error->code));
-}
-
 ArgumentScreen::ArgumentScreen(DBusGConnection *connection, const char *object_path,
-                               SetOfAnotherType &calls)
+                               PropertySetter &calls)
     : connection_(dbus_g_connection_get_connection(connection)), object_path_(object_path),
       calls_(calls) {
     if (!dbus_connection_add_filter(connection_, &ArgumentScreen::filter, this, nullptr)) {
@@ -148,21 +119,6 @@ ArgumentScreen::~ArgumentScreen() {
     dbus_connection_remove_filter(connection_, &ArgumentScreen::filter, this);
 }
 
-/* Carries out the Set as the binding would for a value of a type no property takes, and makes
- * the reply the binding would send: an empty return, or the property code's error under the
- * name the binding gives it. */
-DBusMessage *ArgumentScreen::answer_set_of_another_type(DBusMessage *call) const {
-    const char *interface_name = nullptr;
-    const char *property_name = nullptr;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface_name, DBUS_TYPE_STRING,
-                          &property_name, DBUS_TYPE_INVALID);
-    ErrorSlot error;
-    if (calls_.set_of_another_type(property_name, error.out())) {
-        return dbus_message_new_method_return(call);
-    }
-    return dbus_message_new_error(call, unmapped_error_name(error.get()).c_str(), error->message);
-}
-
 DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage *message,
                                          void *self) {
     auto *screen = static_cast<const ArgumentScreen *>(self);
@@ -171,8 +127,7 @@ DBusHandlerResult ArgumentScreen::filter(DBusConnection *connection, DBusMessage
         return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     }
     if (sets_a_value_of_another_type(message)) {
-        return send_reply(connection, message,
-                          MessageOwner(screen->answer_set_of_another_type(message)));
+        return send_reply(connection, message, carry_out_set(message, screen->calls_));
     }
     const char *refusal = refusal_of(message);
     if (refusal == nullptr) {

@@ -18,38 +18,27 @@
 
 #include <dbus/dbus-glib.h>
 
-#include <string>
+#include "bus/property_setter.h"
+#include "bus/set_message.h"
 
 namespace kesa {
-
-/* Where the screen hands a Set of a value that is not a number or a text: the property code,
- * which decides the refusal as it does for a value of any other wrong type. */
-class SetOfAnotherType {
-  public:
-    /* On failure, error holds the refusal. */
-    virtual gboolean set_of_another_type(const char *property_name, GError **error) = 0;
-
-  protected:
-    ~SetOfAnotherType() = default;
-};
 
 class ArgumentScreen {
   public:
     /* Screens calls for object_path (kept, not copied) on connection until destroyed; Sets of
-     * values of another type go to calls. Failing to install the filter ends the start-up
-     * (report::fatal). */
-    ArgumentScreen(DBusGConnection *connection, const char *object_path, SetOfAnotherType &calls);
+     * values of another type go to calls, as values no property takes. Failing to install the
+     * filter ends the start-up (report::fatal). */
+    ArgumentScreen(DBusGConnection *connection, const char *object_path, PropertySetter &calls);
     ~ArgumentScreen();
     ArgumentScreen(const ArgumentScreen &) = delete;
     ArgumentScreen &operator=(const ArgumentScreen &) = delete;
 
   private:
     static DBusHandlerResult filter(DBusConnection *connection, DBusMessage *message, void *self);
-    DBusMessage *answer_set_of_another_type(DBusMessage *call) const;
 
     DBusConnection *connection_;
     const char *object_path_;
-    SetOfAnotherType &calls_;
+    PropertySetter &calls_;
 };
 
 /* Whether the values from iter to the end of its container hold an array of 16-bit integers. */
@@ -62,11 +51,6 @@ bool sets_a_value_of_another_type(DBusMessage *call);
 /* The InvalidArgs refusal's text for any other call the binding would mishandle; nullptr for
  * one it takes. */
 const char *refusal_of(DBusMessage *call);
-
-/* The error name the binding gives error, whose domain has no table registered with it: a
- * fixed prefix, the domain's quark text with each of its words capitalised and '-' and '_'
- * dropped, and the code. */
-std::string unmapped_error_name(const GError *error);
 
 } // namespace kesa
 

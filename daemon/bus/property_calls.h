@@ -10,6 +10,7 @@
 #include "bus/description_reply.h"
 #include "bus/kesa_object.h"
 #include "bus/notices.h"
+#include "bus/property_setter.h"
 #include "policy/transmitter.h"
 
 namespace kesa {
@@ -24,22 +25,15 @@ enum PropertyErrorCode : gint {
 
 inline constexpr guint kInterfaceVersion = 1;
 
-class PropertyCalls final : public SetOfAnotherType {
+class PropertyCalls final : public PropertySetter {
   public:
     PropertyCalls(Transmitter &transmitter, Notices &notices, CallActivity &activity)
         : transmitter_(transmitter), notices_(notices), activity_(activity) {}
 
     /* value: storage of the caller, initialised here with the property's type and value. */
     gboolean get(const char *property_name, GValue *value, GError **error);
-    /* A value of a type the property does not take reads as 0 for "frequency" and as no text
-     * for the others; nullptr stands for a value of a type no property takes. On failure,
-     * error holds the refusal. */
-    gboolean set(const char *property_name, const GValue *value, GError **error);
-    /* Set of a value that is not a number or a text (a container, a descriptor), which the
-     * argument screen keeps from the binding. */
-    gboolean set_of_another_type(const char *property_name, GError **error) override {
-        return set(property_name, nullptr, error);
-    }
+    /* PropertySetter; the binding calls it too. */
+    gboolean set(const char *property_name, const GValue *value, GError **error) override;
 
   private:
     gboolean set_state(const GValue *value, GError **error);

@@ -19,6 +19,7 @@ inline constexpr const char *kNoProxy = "Couldn't create the proxy object";
 inline constexpr const char *kReleaseNameFailed = "D-Bus.ReleaseName RPC failed";
 inline constexpr const char *kNoIntrospectionReply = "Couldn't install the Introspect reply";
 inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument screen";
+inline constexpr const char *kNoAuthorizationCheck = "Couldn't install the authorization check";
 inline constexpr const char *kStateFolderNotAbsolute = "STATE_DIRECTORY is not an absolute path";
 inline constexpr const char *kNamedNodeUnusable = "KESAD_RADIO_NODE names no usable FM modulator";
 /* Details of kNamedNodeUnusable, after the node's path. */
@@ -50,6 +51,14 @@ inline constexpr const char *kNoPowerService = "No power service: taking no char
 inline constexpr const char *kNoChargerState = "Unable to get charger state";
 inline constexpr const char *kNoModemService = "No modem service: taking no call";
 inline constexpr const char *kNoCallState = "Unable to get call state";
+
+/* polkit could not be asked whether a caller may change the transmitter, or did not answer:
+ * the change is refused; the detail is the reason. */
+inline constexpr const char *kAuthorizationNotChecked =
+    "Unable to check the caller's authorization with polkit, the change is refused";
+
+/* A reply that could not be queued for sending. */
+inline constexpr const char *kReplyNotSent = "Couldn't send the reply to a Set";
 
 /* Warnings. */
 inline constexpr const char *kNoRegionSettings = "Unable to get stored kesa settings";

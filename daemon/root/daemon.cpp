@@ -35,7 +35,9 @@ Daemon::Daemon(const Configuration &configuration, Profile profile,
       settings_(make_settings_store(profile)), transmitter_({*chip_, *settings_}, *this),
       notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
-      calls_(transmitter_, notices_, idle_exit_), export_(bus_.connection(), object_.get(), calls_),
+      calls_(transmitter_, notices_, idle_exit_),
+      authorization_(make_set_authorization(profile, bus_.connection(), calls_, idle_exit_)),
+      export_(bus_.connection(), object_.get(), calls_),
       monitors_(make_platform_monitors(profile, configuration, bus_.connection(), transmitter_)),
       stop_signals_([this] { end(Ending::stop_signal); }) {}
 
@@ -81,8 +83,19 @@ void Daemon::end(Ending ending) {
 void Daemon::hand_over() {
     bus_.release_service_name();
     bus_.finish_queued_calls();
+    finish_waiting_sets();
     notices_.flush();
     bus_.finish_queued_calls();
+}
+
+/* Sets among the last calls may still wait for their authorization: they are answered here
+ * too, unless polkit takes longer than a caller waits for a reply by default. */
+void Daemon::finish_waiting_sets() {
+    constexpr gint64 kLongestWait = 25 * G_USEC_PER_SEC;
+    const gint64 deadline = g_get_monotonic_time() + kLongestWait;
+    while (authorization_ && authorization_->waiting() && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
 }
 
 void Daemon::error_notice(const char *error_id) {

@@ -14,6 +14,7 @@
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
+#include "bus/set_authorization.h"
 #include "drivers/settings_store.h"
 #include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
@@ -49,6 +50,7 @@ class Daemon final : public TransmitterEvents {
 
     void end(Ending ending);
     void hand_over();
+    void finish_waiting_sets();
 
     struct MainLoopUnref {
         void operator()(GMainLoop *loop) const { g_main_loop_unref(loop); }
@@ -65,6 +67,8 @@ class Daemon final : public TransmitterEvents {
     Notices notices_;
     IdleExit idle_exit_;
     PropertyCalls calls_;
+    /* Before the export: its filter sees Sets before the argument screen does. */
+    std::unique_ptr<SetAuthorization> authorization_;
     TransmitterExport export_;
     std::unique_ptr<PlatformMonitors> monitors_;
     std::optional<PolicyDaemonLink> policy_link_;

@@ -20,13 +20,14 @@ class IdleExit final : public CallActivity {
              std::chrono::milliseconds delay = kIdleExitDelay)
         : idle_(std::move(idle)), expire_(std::move(expire)), delay_(delay) {}
 
-    /* (Re)starts the countdown. */
+    /* (Re)starts the countdown, unless a call is in progress. */
     void arm();
     void cancel() { countdown_.cancel(); }
     bool armed() const { return countdown_.armed(); }
 
-    /* No countdown while a call runs; afterwards a fresh one if the transmitter is idle. */
-    void call_started() override { cancel(); }
+    /* No countdown while a call runs (calls may overlap: a Set waits for its authorization
+     * while others are answered); after the last one a fresh one if the transmitter is idle. */
+    void call_started() override;
     void call_finished() override;
 
   private:
@@ -34,6 +35,7 @@ class IdleExit final : public CallActivity {
     std::function<void()> expire_;
     std::chrono::milliseconds delay_;
     Timeout countdown_;
+    unsigned calls_in_progress_ = 0;
 };
 
 } // namespace kesa

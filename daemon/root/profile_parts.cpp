@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include "kesa_names.h"
 #include "drivers/gconf_settings.h"
+#include "drivers/polkit_client.h"
 #include "drivers/state_file.h"
 #include "drivers/system_info.h"
 #include "report/report.h"
@@ -27,6 +29,18 @@ RegionQuery make_region_query(Profile profile, const Configuration &configuratio
         return [connection] { return query_region_code(connection); };
     }
     return [code = configuration.region] { return std::optional<uint8_t>(code); };
+}
+
+std::unique_ptr<SetAuthorization> make_set_authorization(Profile profile,
+                                                         DBusGConnection *connection,
+                                                         PropertySetter &calls,
+                                                         CallActivity &activity) {
+    if (profile == Profile::handset) {
+        return nullptr;
+    }
+    return std::make_unique<SetAuthorization>(connection, KESA_OBJECT_PATH,
+                                              std::make_unique<PolkitClient>(kControlAction), calls,
+                                              activity);
 }
 
 } // namespace kesa

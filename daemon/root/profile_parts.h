@@ -6,6 +6,9 @@
 
 #include <memory>
 
+#include "bus/call_activity.h"
+#include "bus/property_setter.h"
+#include "bus/set_authorization.h"
 #include "drivers/settings_store.h"
 #include "policy/transmitter.h"
 #include "root/configuration.h"
@@ -21,6 +24,13 @@ std::unique_ptr<SettingsStore> make_settings_store(Profile profile);
 /* Where the region comes from: the handset's SystemInfo service, or the configuration. */
 RegionQuery make_region_query(Profile profile, const Configuration &configuration,
                               DBusGConnection *connection);
+
+/* Who may change the transmitter: on the handset, every caller the bus lets through; on a
+ * current distribution, the callers polkit allows (nothing on the handset). */
+std::unique_ptr<SetAuthorization> make_set_authorization(Profile profile,
+                                                         DBusGConnection *connection,
+                                                         PropertySetter &calls,
+                                                         CallActivity &activity);
 
 } // namespace kesa
 

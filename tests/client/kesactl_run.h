@@ -23,6 +23,10 @@ ClientRun run_kesactl(sim::Handset &handset, const std::vector<std::string> &arg
 ClientRun run_kesactl_plain(const std::vector<std::string> &arguments,
                             const std::filesystem::path &log_dir);
 
+// run_kesactl() with a terminal for kesactl's standard input and output: the pseudo-terminal
+// of script(1), whose output (kesactl's two streams, with the terminal's line ends) is `out`.
+ClientRun run_kesactl_at_terminal(sim::Handset &handset, const std::vector<std::string> &arguments);
+
 // The argument list that points kesactl at the handset's system bus.
 std::vector<std::string> at_handset(sim::Handset &handset, std::vector<std::string> arguments);
 

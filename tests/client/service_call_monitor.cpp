@@ -21,6 +21,9 @@ std::string describe_call(GDBusMessage *message) {
     if (g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_AUTO_START) {
         text += " (no auto-start)";
     }
+    if (g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_ALLOW_INTERACTIVE_AUTHORIZATION) {
+        text += " (interactive)";
+    }
     return text;
 }
 

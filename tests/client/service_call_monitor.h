@@ -23,7 +23,8 @@ class ServiceCallMonitor {
     ServiceCallMonitor &operator=(const ServiceCallMonitor &) = delete;
 
     // "Set frequency", "Get state": the method and the property named in the call; with
-    // " (no auto-start)" when the call forbids starting the service.
+    // " (no auto-start)" when the call forbids starting the service, with " (interactive)" when
+    // it lets the service have the user authenticate.
     std::vector<std::string> calls() const;
 
   private:

@@ -77,6 +77,20 @@ TEST_F(IdleExit, EveryCallRestartsTheCountdownWhileOff) {
     EXPECT_FALSE(idle_exit().armed());
 }
 
+// A Set waiting for its authorization is a call in progress: Gets answered meanwhile, and the
+// end of the resume window, do not restart the countdown under it.
+TEST_F(IdleExit, NoCountdownWhileACallWaitsAcrossOthers) {
+    idle_exit().arm();
+    idle_exit().call_started(); /* a Set waits for polkit */
+    EXPECT_TRUE(get("version"));
+    idle_exit().arm(); /* the resume window closed */
+    EXPECT_FALSE(idle_exit().armed());
+    EXPECT_FALSE(eventually([&] { return expiries > 0; }, 400ms));
+    idle_exit().call_finished();
+    EXPECT_TRUE(idle_exit().armed());
+    EXPECT_TRUE(eventually([&] { return expiries == 1; }));
+}
+
 TEST_F(IdleExit, NoCountdownWhileOnOrSuspended) {
     idle_exit().arm();
     ASSERT_EQ(set_state("enabled"), "ok");
@@ -123,7 +137,7 @@ TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
     EXPECT_EQ(failed.state(), TransmitterState::error);
     /* So does a value no property takes, which the argument screen hands over. */
     kesa::ErrorSlot container;
-    EXPECT_FALSE(calls.set_of_another_type("state", container.out()));
+    EXPECT_FALSE(calls.set("state", nullptr, container.out()));
     ASSERT_TRUE(container);
     EXPECT_STREQ(container->message, "Device initialization failed");
 

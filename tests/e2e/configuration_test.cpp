@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/fake_polkit.h"
 #include "e2e_support.h"
 
 namespace {
@@ -125,6 +126,8 @@ std::string state_file_text(Handset &handset) {
  * folder that STATE_DIRECTORY names; GConf is not used. */
 TEST(MainlineConfiguration, RegionFromTheFileAndSettingsInTheStateFile) {
     Handset handset;
+    sim::FakePolkit polkit(handset.system_bus().address());
+    ASSERT_TRUE(polkit.start() && polkit.allow(true));
     write_configuration(handset, "[platform]\nprofile=mainline\n[transmitter]\nregion=americas\n");
     ASSERT_SERVING(handset);
     EXPECT_EQ(get_uint(handset, "freq_step"), 200u) << "americas, not SystemInfo's region 2";

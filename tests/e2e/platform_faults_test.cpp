@@ -3,6 +3,7 @@
 // restart the daemon still serves, keeps its settings and follows every service again.
 #include "e2e_support.h"
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -69,13 +70,18 @@ class PlatformFaults : public ::testing::TestWithParam<Service> {
         settle();
     }
 
-    /* Waits until the announcements of what happened so far have arrived, then forgets them. */
+    /* Waits until the announcements of what happened so far have arrived, then forgets them:
+     * a sentinel Set's reply comes before its own "Changed", so a "Changed" seen after that
+     * reply is the sentinel's, not a late one of an earlier change. */
     void settle() {
-        ASSERT_EQ(set_uint(handset, "frequency", *get_uint(handset, "frequency")), "ok");
+        handset.client().set_async_recorded("frequency",
+                                            g_variant_new_uint32(*get_uint(handset, "frequency")));
         ASSERT_TRUE(sim::wait_until(
             [&] {
                 const auto &events = handset.client().events();
-                return !events.empty() && events.back() == signal("Changed");
+                auto reply = std::find(events.begin(), events.end(), reply_ok("frequency"));
+                return reply != events.end() &&
+                       std::find(reply, events.end(), signal("Changed")) != events.end();
             },
             10s));
         handset.client().clear();
