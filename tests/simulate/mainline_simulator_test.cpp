@@ -1,6 +1,6 @@
 // The simulator in the mainline profile: the tour runs to its end through the sources of a
-// current distribution and tells what each reported, and an interactive session drives every
-// word through those sources.
+// current distribution and tells what each reported, an interactive session drives every word
+// through those sources, and `authorization deny` has the daemon refuse kesactl's changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,7 +243,7 @@ bool authorized(const std::string &system_bus) {
     return is_authorized != FALSE;
 }
 
-TEST_F(MainlineSimulator, AuthorizationSetsWhatPolkitAnswersForTheTransmitter) {
+TEST_F(MainlineSimulator, AuthorizationDenyMakesKesactlsChangesFailAndAllowLetsThemThrough) {
     SimulatorProgram program({"--profile", "mainline", "--interactive", shots()});
     ASSERT_TRUE(program.wait_for_line(simulate_test::kReady, 60s))
         << ::testing::PrintToString(program.err_lines());
@@ -256,11 +256,34 @@ TEST_F(MainlineSimulator, AuthorizationSetsWhatPolkitAnswersForTheTransmitter) {
                                       "when a client asks for \"com.kavri.KESa.control\".",
                                       20s));
     EXPECT_FALSE(authorized(system_bus));
+    /* The daemon asks polkit for every change: kesactl shows the refusal, and nothing
+     * changed. */
+    ASSERT_TRUE(program.send("kesactl on"));
+    ASSERT_TRUE(program.wait_for_line("  kesactl exit status: 1", 30s))
+        << ::testing::PrintToString(program.out_lines());
+    ASSERT_TRUE(program.send("status"));
+    ASSERT_TRUE(program.wait_for_line("  handset: headphones out, USB none, radio switches "
+                                      "unblocked, no call, charger off, audio stopped, routing "
+                                      "off, authorization deny",
+                                      30s));
+    EXPECT_EQ(section(narration(program.out_lines()), "> kesactl on", "> status"),
+              (std::vector<std::string>{"> kesactl on",
+                                        "  kesactl: Not authorized to change the FM transmitter",
+                                        "  kesactl exit status: 1"}))
+        << ::testing::PrintToString(program.out_lines());
+    EXPECT_TRUE(has_line(narration(program.out_lines()),
+                         "  kesad: state disabled (startable: true), 95.0 MHz (band 88.1-107.9 "
+                         "MHz, step 0.1 MHz), RDS name \"Kavri   \", RDS text \" \", interface "
+                         "version 1"));
+
     ASSERT_TRUE(program.send("authorization allow"));
     ASSERT_TRUE(program.wait_for_line("The authorization service (polkit) answers yes from now on "
                                       "when a client asks for \"com.kavri.KESa.control\".",
                                       20s));
     EXPECT_TRUE(authorized(system_bus));
+    ASSERT_TRUE(program.send("kesactl on"));
+    EXPECT_TRUE(program.wait_for_line("  kesactl: state: enabled", 30s))
+        << ::testing::PrintToString(program.out_lines());
 
     program.close_input();
     EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
