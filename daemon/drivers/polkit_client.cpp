@@ -19,10 +19,6 @@ struct Ticket {
     bool withdrawn() const { return g_cancellable_is_cancelled(cancellable.get()) != FALSE; }
 };
 
-struct ResultUnref {
-    void operator()(PolkitAuthorizationResult *result) const { g_object_unref(result); }
-};
-
 /* The error's text as polkit's service wrote it, without the bus's error name. */
 std::string reason(const GError *error) {
     if (error == nullptr) {
@@ -72,7 +68,7 @@ PolkitClient::Check PolkitClient::check(const char *bus_name, bool interactive, 
 void PolkitClient::on_checked(GObject *source, GAsyncResult *result, gpointer data) {
     const std::unique_ptr<Ticket> ticket(static_cast<Ticket *>(data));
     ErrorSlot error;
-    std::unique_ptr<PolkitAuthorizationResult, ResultUnref> authorization(
+    ObjectOwner<PolkitAuthorizationResult> authorization(
         polkit_authority_check_authorization_finish(POLKIT_AUTHORITY(source), result, error.out()));
     if (ticket->withdrawn()) {
         return;
