@@ -24,6 +24,7 @@
 #include <string>
 
 #include "bus/call_activity.h"
+#include "bus/held_sets.h"
 #include "bus/property_setter.h"
 #include "drivers/polkit_client.h"
 #include "libdbus_owners.h"
@@ -32,7 +33,7 @@ namespace kesa {
 
 inline constexpr const char *kNotAuthorizedText = "Not authorized to change the FM transmitter";
 
-class SetAuthorization {
+class SetAuthorization final : public HeldSets {
   public:
     /* Checks Sets to object_path (kept, not copied) on connection with polkit until destroyed;
      * those allowed go to calls. Each check counts as a call in progress for activity. Failing
@@ -46,7 +47,7 @@ class SetAuthorization {
     SetAuthorization &operator=(const SetAuthorization &) = delete;
 
     /* Whether a Set waits for polkit's answer. */
-    bool waiting() const { return !waiting_.empty(); }
+    bool waiting() const override { return !waiting_.empty(); }
 
   private:
     struct WaitingSet {

@@ -22,6 +22,10 @@ inline constexpr const char *kNoArgumentScreen = "Couldn't install the argument 
 inline constexpr const char *kNoAuthorizationCheck = "Couldn't install the authorization check";
 inline constexpr const char *kStateFolderNotAbsolute = "STATE_DIRECTORY is not an absolute path";
 inline constexpr const char *kNamedNodeUnusable = "KESAD_RADIO_NODE names no usable FM modulator";
+inline constexpr const char *kProfileMissing =
+    "This kesad is built without the platform profile it needs";
+inline constexpr const char *kNoTransmitter = "No FM transmitter found";
+inline constexpr const char *kNoModulatorNode = "no /dev/radioN has a modulator";
 /* Details of kNamedNodeUnusable, after the node's path. */
 inline constexpr const char *kNoModulatorCapability = "no modulator in its capabilities";
 inline constexpr const char *kCapabilitiesNotRead = "capabilities cannot be read";
@@ -32,6 +36,8 @@ inline constexpr const char *kUnknownKey = "unknown key \"%s\" in group [%s]";
 inline constexpr const char *kEmptyValue =
     "%s has an empty value (leave the key out for its default)";
 inline constexpr const char *kBadProfile = "profile \"%s\" is neither handset nor mainline";
+inline constexpr const char *kProfileNotBuilt =
+    "profile \"%s\" is not built into this kesad (build option %s)";
 inline constexpr const char *kBadRegion =
     "region \"%s\" has no band plan (europe, americas, or a code from 2 to 5)";
 inline constexpr const char *kBadPowerLevel =

@@ -5,16 +5,21 @@
 
 #include <cerrno>
 
-#include "drivers/handset/handset_chip.h"
+#include "drivers/handset/chip_attributes.h"
 #include "drivers/v4l2/modulator_chip.h"
 #include "drivers/v4l2/modulator_probe.h"
 #include "report/report.h"
+#include "root/built_profiles.h"
 
 namespace kesa {
 
 namespace {
 
+/* Only a build that can drive the handset's chip looks for it. */
 bool handset_chip_absent() {
+    if (!built_profile_parts(Profile::handset)) {
+        return true;
+    }
     struct stat status {};
     return stat(kAttributeDirectory, &status) != 0 && errno == ENOENT;
 }
@@ -43,7 +48,10 @@ ChosenChip choose_chip(std::optional<unsigned> charger_power_level) {
             return modulator(std::move(*node), charger_power_level);
         }
     }
-    return {std::make_unique<HandsetChip>(), ChipKind::handset};
+    if (std::unique_ptr<TransmitterChip> handset = built_handset_chip()) {
+        return {std::move(handset), ChipKind::handset};
+    }
+    report::fatal(text::kNoTransmitter, text::kNoModulatorNode);
 }
 
 } // namespace kesa

@@ -4,7 +4,8 @@
  *  - otherwise, where the handset chip's attribute folder is absent, the first /dev/radioN
  *    whose capabilities hold a modulator;
  *  - otherwise the handset's chip (also where there is neither: its start-up then reports
- *    what is missing). */
+ *    what is missing), where the handset profile is built; a build without it ends the
+ *    start-up when no modulator is found. */
 #ifndef KESA_CHIP_CHOICE_H
 #define KESA_CHIP_CHOICE_H
 
@@ -25,7 +26,7 @@ struct ChosenChip {
 
 /* charger_power_level: a V4L2 modulator's output power while a charger is connected; nothing
  * for its own rule. Ends the start-up (report::FatalError) when the named node cannot be
- * used. */
+ * used, or when there is no chip this build can drive. */
 ChosenChip choose_chip(std::optional<unsigned> charger_power_level);
 
 } // namespace kesa

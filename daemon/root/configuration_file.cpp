@@ -8,6 +8,7 @@
 
 #include "glib_owners.h"
 #include "report/report.h"
+#include "root/built_profiles.h"
 #include "rules/key_file_lines.h"
 
 namespace kesa {
@@ -204,7 +205,14 @@ Configuration load_configuration() {
     if (const auto *fault = std::get_if<ConfigurationFault>(&read)) {
         report::fatal_in_file(path.c_str(), fault->line, fault->what.c_str());
     }
-    return std::get<Configuration>(std::move(read));
+    Configuration configuration = std::get<Configuration>(std::move(read));
+    if (configuration.profile && built_profile_parts(*configuration.profile) == nullptr) {
+        const std::string fault = describe(text::kProfileNotBuilt,
+                                           profile_name(*configuration.profile),
+                                           profile_build_option(*configuration.profile));
+        report::fatal_in_file(path.c_str(), 0, fault.c_str());
+    }
+    return configuration;
 }
 
 } // namespace kesa

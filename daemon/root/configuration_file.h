@@ -33,7 +33,8 @@ ConfigurationRead parse_configuration(std::string_view text);
 ConfigurationRead read_configuration_file(const std::string &path);
 
 /* The daemon's configuration, from the file KESAD_CONFIG names or the standard one. A fault
- * ends the start-up with one line naming the file, the line and the fault. */
+ * ends the start-up with one line naming the file, the line and the fault; so does a profile
+ * that this build lacks, with the file and the build option that brings it. */
 Configuration load_configuration();
 
 } // namespace kesa

@@ -3,7 +3,7 @@
 #include "root/chip_choice.h"
 #include "root/configuration_file.h"
 #include "root/process_setup.h"
-#include "root/profile_parts.h"
+#include "root/built_profiles.h"
 #include "report/report.h"
 
 namespace kesa {
@@ -28,17 +28,17 @@ GMainLoop *new_main_loop() {
 
 } // namespace
 
-Daemon::Daemon(const Configuration &configuration, Profile profile,
+Daemon::Daemon(const Configuration &configuration, const ProfileParts &profile,
                std::unique_ptr<TransmitterChip> chip)
     : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(std::move(chip)),
-      region_query_(make_region_query(profile, configuration, bus_.connection())),
-      settings_(make_settings_store(profile)), transmitter_({*chip_, *settings_}, *this),
+      region_query_(profile.region_query(configuration, bus_.connection())),
+      settings_(profile.settings_store()), transmitter_({*chip_, *settings_}, *this),
       notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_),
-      authorization_(make_set_authorization(profile, bus_.connection(), calls_, idle_exit_)),
+      authorization_(profile.set_authorization(bus_.connection(), calls_, idle_exit_)),
       export_(bus_.connection(), object_.get(), calls_),
-      monitors_(make_platform_monitors(profile, configuration, bus_.connection(), transmitter_)),
+      monitors_(profile.monitors(configuration, bus_.connection(), transmitter_)),
       stop_signals_([this] { end(Ending::stop_signal); }) {}
 
 int Daemon::run() {
@@ -120,8 +120,13 @@ int run_daemon(int argc, char **argv) {
         ChosenChip chip = choose_chip(configuration.profile == Profile::handset
                                           ? std::nullopt
                                           : configuration.charger_power_level);
-        Profile profile = choose_profile(configuration.profile, chip.kind);
-        Daemon daemon(configuration, profile, std::move(chip.chip));
+        Profile profile = choose_profile(configuration.profile, chip.kind, sole_built_profile());
+        /* load_configuration() has refused a configured profile that this build lacks. */
+        const ProfileParts *parts = built_profile_parts(profile);
+        if (parts == nullptr) {
+            report::fatal(text::kProfileMissing, profile_build_option(profile));
+        }
+        Daemon daemon(configuration, *parts, std::move(chip.chip));
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

@@ -14,14 +14,14 @@
 #include "bus/notices.h"
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
-#include "bus/set_authorization.h"
+#include "bus/held_sets.h"
 #include "drivers/settings_store.h"
 #include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
 #include "root/configuration.h"
 #include "root/platform_monitors.h"
-#include "root/profile.h"
+#include "root/profile_parts.h"
 #include "root/stop_signals.h"
 
 namespace kesa {
@@ -31,7 +31,7 @@ class Daemon final : public TransmitterEvents {
     /* Connects to the system bus and claims the service name, builds the parts of the profile
      * around the chosen chip and publishes the transmitter object. A failure ends the start-up
      * (report::FatalError). */
-    Daemon(const Configuration &configuration, Profile profile,
+    Daemon(const Configuration &configuration, const ProfileParts &profile,
            std::unique_ptr<TransmitterChip> chip);
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
@@ -68,7 +68,7 @@ class Daemon final : public TransmitterEvents {
     IdleExit idle_exit_;
     PropertyCalls calls_;
     /* Before the export: its filter sees Sets before the argument screen does. */
-    std::unique_ptr<SetAuthorization> authorization_;
+    std::unique_ptr<HeldSets> authorization_;
     TransmitterExport export_;
     std::unique_ptr<PlatformMonitors> monitors_;
     std::optional<PolicyDaemonLink> policy_link_;

@@ -5,14 +5,6 @@
 #ifndef KESA_PLATFORM_MONITORS_H
 #define KESA_PLATFORM_MONITORS_H
 
-#include <dbus/dbus-glib.h>
-
-#include <memory>
-
-#include "monitors/platform_listener.h"
-#include "root/configuration.h"
-#include "root/profile.h"
-
 namespace kesa {
 
 class PlatformMonitors {
@@ -29,11 +21,6 @@ class PlatformMonitors {
     PlatformMonitors(const PlatformMonitors &) = delete;
     PlatformMonitors &operator=(const PlatformMonitors &) = delete;
 };
-
-std::unique_ptr<PlatformMonitors> make_platform_monitors(Profile profile,
-                                                         const Configuration &configuration,
-                                                         DBusGConnection *connection,
-                                                         PlatformListener &listener);
 
 } // namespace kesa
 

@@ -28,9 +28,22 @@ std::optional<Profile> profile_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-Profile choose_profile(std::optional<Profile> configured, ChipKind chosen) {
+const char *profile_name(Profile profile) {
+    for (const ProfileName &entry : kProfileNames) {
+        if (entry.profile == profile) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+Profile choose_profile(std::optional<Profile> configured, ChipKind chosen,
+                       std::optional<Profile> sole_built) {
     if (configured) {
         return *configured;
+    }
+    if (sole_built) {
+        return *sole_built;
     }
     return chosen == ChipKind::v4l2 ? Profile::mainline : Profile::handset;
 }

@@ -18,9 +18,14 @@ enum class ChipKind { handset, v4l2 };
  * an unknown name. */
 std::optional<Profile> profile_from_name(std::string_view name);
 
-/* The configured profile when there is one, otherwise the one that goes with the chip: a V4L2
- * modulator means a current distribution, the handset's chip the handset. */
-Profile choose_profile(std::optional<Profile> configured, ChipKind chosen);
+/* The profile's name in the configuration file: "handset" or "mainline". */
+const char *profile_name(Profile profile);
+
+/* The configured profile when there is one; otherwise the only profile the build has, when it
+ * has only one; otherwise the one that goes with the chip: a V4L2 modulator means a current
+ * distribution, the handset's chip the handset. */
+Profile choose_profile(std::optional<Profile> configured, ChipKind chosen,
+                       std::optional<Profile> sole_built);
 
 } // namespace kesa
 

@@ -1,4 +1,6 @@
-/* The parts of the daemon that differ between the platform profiles, built for one of them. */
+/* The parts of the daemon that differ between the platform profiles. Each profile's component
+ * makes its own (handset_profile.h, mainline_profile.h); built_profiles.h says which of them
+ * this build has. */
 #ifndef KESA_PROFILE_PARTS_H
 #define KESA_PROFILE_PARTS_H
 
@@ -7,30 +9,43 @@
 #include <memory>
 
 #include "bus/call_activity.h"
+#include "bus/held_sets.h"
 #include "bus/property_setter.h"
-#include "bus/set_authorization.h"
 #include "drivers/settings_store.h"
+#include "monitors/platform_listener.h"
 #include "policy/transmitter.h"
 #include "root/configuration.h"
-#include "root/profile.h"
+#include "root/platform_monitors.h"
 
 namespace kesa {
 
-/* The store of the user's settings: GConf on the handset, the state file (in $STATE_DIRECTORY
- * or the standard state folder) otherwise. A state folder that is not an absolute path ends
- * the start-up. */
-std::unique_ptr<SettingsStore> make_settings_store(Profile profile);
+class ProfileParts {
+  public:
+    virtual ~ProfileParts() = default;
 
-/* Where the region comes from: the handset's SystemInfo service, or the configuration. */
-RegionQuery make_region_query(Profile profile, const Configuration &configuration,
-                              DBusGConnection *connection);
+    /* The store of the user's settings. A store that cannot be had ends the start-up. */
+    virtual std::unique_ptr<SettingsStore> settings_store() const = 0;
 
-/* Who may change the transmitter: on the handset, every caller the bus lets through; on a
- * current distribution, the callers polkit allows (nothing on the handset). */
-std::unique_ptr<SetAuthorization> make_set_authorization(Profile profile,
-                                                         DBusGConnection *connection,
-                                                         PropertySetter &calls,
-                                                         CallActivity &activity);
+    /* Where the region comes from. */
+    virtual RegionQuery region_query(const Configuration &configuration,
+                                     DBusGConnection *connection) const = 0;
+
+    /* Who may change the transmitter: nothing when every caller the bus lets through may;
+     * otherwise the check that holds each Set back until its caller is known to be allowed. */
+    virtual std::unique_ptr<HeldSets> set_authorization(DBusGConnection *connection,
+                                                        PropertySetter &calls,
+                                                        CallActivity &activity) const = 0;
+
+    /* The monitors that turn the platform's events into facts for listener. */
+    virtual std::unique_ptr<PlatformMonitors> monitors(const Configuration &configuration,
+                                                       DBusGConnection *connection,
+                                                       PlatformListener &listener) const = 0;
+
+  protected:
+    ProfileParts() = default;
+    ProfileParts(const ProfileParts &) = delete;
+    ProfileParts &operator=(const ProfileParts &) = delete;
+};
 
 } // namespace kesa
 

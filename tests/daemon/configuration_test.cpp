@@ -1,5 +1,5 @@
 // The configuration file: options read into the configuration, faults named with their line,
-// the profile choice and the state folder's place.
+// the profile choice.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "drivers/state_folder.h"
 #include "root/configuration_file.h"
 #include "root/profile.h"
 
@@ -226,6 +225,7 @@ struct ProfileCase {
     const char *name;
     std::optional<Profile> configured;
     ChipKind chip;
+    std::optional<Profile> sole_built;
     Profile chosen;
 };
 
@@ -235,27 +235,26 @@ void PrintTo(const ProfileCase &row, std::ostream *out) {
 
 class ProfileChoice : public ::testing::TestWithParam<ProfileCase> {};
 
-TEST_P(ProfileChoice, TheConfiguredProfileWinsOtherwiseTheChipDecides) {
-    EXPECT_EQ(choose_profile(GetParam().configured, GetParam().chip), GetParam().chosen);
+TEST_P(ProfileChoice, TheConfiguredProfileWinsThenTheOnlyOneBuiltThenTheChipDecides) {
+    const ProfileCase &row = GetParam();
+    EXPECT_EQ(choose_profile(row.configured, row.chip, row.sole_built), row.chosen);
 }
 
 const ProfileCase kProfiles[] = {
-    {"unset_with_handset_chip", std::nullopt, ChipKind::handset, Profile::handset},
-    {"unset_with_v4l2_chip", std::nullopt, ChipKind::v4l2, Profile::mainline},
-    {"handset_with_v4l2_chip", Profile::handset, ChipKind::v4l2, Profile::handset},
-    {"mainline_with_handset_chip", Profile::mainline, ChipKind::handset, Profile::mainline},
+    {"unset_with_handset_chip", std::nullopt, ChipKind::handset, std::nullopt, Profile::handset},
+    {"unset_with_v4l2_chip", std::nullopt, ChipKind::v4l2, std::nullopt, Profile::mainline},
+    {"handset_with_v4l2_chip", Profile::handset, ChipKind::v4l2, std::nullopt, Profile::handset},
+    {"mainline_with_handset_chip", Profile::mainline, ChipKind::handset, std::nullopt,
+     Profile::mainline},
+    {"unset_with_v4l2_chip_in_a_handset_build", std::nullopt, ChipKind::v4l2, Profile::handset,
+     Profile::handset},
+    {"unset_in_a_mainline_build", std::nullopt, ChipKind::v4l2, Profile::mainline,
+     Profile::mainline},
+    {"configured_in_a_one_profile_build", Profile::mainline, ChipKind::v4l2, Profile::mainline,
+     Profile::mainline},
 };
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ProfileChoice, ::testing::ValuesIn(kProfiles),
                          [](const auto &row) { return std::string(row.param.name); });
-
-TEST(StateFolderPath, FromTheServiceManagerOrTheStandardPlace) {
-    EXPECT_EQ(state_folder_path(nullptr), "/var/lib/kesad");
-    EXPECT_EQ(state_folder_path(""), "/var/lib/kesad");
-    EXPECT_EQ(state_folder_path("/var/lib/kesad-test"), "/var/lib/kesad-test");
-    EXPECT_EQ(state_folder_path("/var/lib/first:/var/lib/second"), "/var/lib/first");
-    EXPECT_EQ(state_folder_path("relative/folder"), std::nullopt);
-    EXPECT_EQ(state_folder_path(":/var/lib/kesad"), std::nullopt);
-}
 
 } // namespace

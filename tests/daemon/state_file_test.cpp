@@ -290,4 +290,13 @@ TEST_F(StateFileTest, AFolderOthersMayWriteToIsNotUsed) {
     EXPECT_FALSE(fs::exists(state()));
 }
 
+TEST(StateFolderPath, FromTheServiceManagerOrTheStandardPlace) {
+    EXPECT_EQ(kesa::state_folder_path(nullptr), "/var/lib/kesad");
+    EXPECT_EQ(kesa::state_folder_path(""), "/var/lib/kesad");
+    EXPECT_EQ(kesa::state_folder_path("/var/lib/kesad-test"), "/var/lib/kesad-test");
+    EXPECT_EQ(kesa::state_folder_path("/var/lib/first:/var/lib/second"), "/var/lib/first");
+    EXPECT_EQ(kesa::state_folder_path("relative/folder"), std::nullopt);
+    EXPECT_EQ(kesa::state_folder_path(":/var/lib/kesad"), std::nullopt);
+}
+
 } // namespace

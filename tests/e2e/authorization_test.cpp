@@ -378,6 +378,7 @@ TEST(AuthorizationWithoutPolkit, EverySetIsRefusedWithOneLine) {
     EXPECT_EQ(before.find("polkit"), std::string::npos) << before;
 }
 
+#if KESA_WITH_HANDSET
 // The handset's daemon never asks polkit, even one that would refuse everything.
 TEST(AuthorizationOnTheHandset, PolkitIsNeverAsked) {
     Handset handset;
@@ -391,5 +392,6 @@ TEST(AuthorizationOnTheHandset, PolkitIsNeverAsked) {
     EXPECT_EQ(set_string(handset, "rds_text", "No polkit here"), "ok");
     EXPECT_TRUE(polkit_checks(handset).empty());
 }
+#endif
 
 } // namespace

@@ -2,12 +2,26 @@
 // alike. The facts are changed through the profile's hands (sim::PlatformHands).
 #pragma once
 
+#include <vector>
+
 #include "chip_under_test.h"
 #include "e2e_support.h"
 
 #include <functional>
 
 namespace e2e {
+
+// The platform profiles of this build's kesad.
+inline std::vector<sim::Profile> built_profiles() {
+    std::vector<sim::Profile> built;
+    if (KESA_WITH_HANDSET) {
+        built.push_back(sim::Profile::handset);
+    }
+    if (KESA_WITH_MAINLINE) {
+        built.push_back(sim::Profile::mainline);
+    }
+    return built;
+}
 
 inline const char *profile_name(sim::Profile profile) {
     return profile == sim::Profile::handset ? "handset" : "mainline";

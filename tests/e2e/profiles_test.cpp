@@ -1,4 +1,4 @@
-// What the daemon does alike in both platform profiles: the conditions that block and suspend
+// What the daemon does alike in both platform profiles (those this build has): the conditions that block and suspend
 // the transmitter, the charger's power, and the audio that keeps it on. Each fact is changed
 // where the profile's daemon reads it: the handset's services, or the kernel's devices and a
 // current distribution's services.
@@ -11,7 +11,7 @@ using sim::BusEvent;
 using sim::PlatformHands;
 using sim::Profile;
 
-const auto kProfiles = ::testing::Values(Profile::handset, Profile::mainline);
+const auto kProfiles = ::testing::ValuesIn(built_profiles());
 
 // A condition, and what the daemon does while it holds.
 struct FactRow {

@@ -1,0 +1,92 @@
+#include "root/mainline_profile.h"
+
+#include <glib.h>
+
+#include "kesa_names.h"
+#include "bus/set_authorization.h"
+#include "drivers/polkit_client.h"
+#include "drivers/state_file.h"
+#include "monitors/audio_link.h"
+#include "monitors/mainline/modem_call_monitor.h"
+#include "monitors/mainline/power_supply_monitor.h"
+#include "monitors/mainline/radio_switch_monitor.h"
+#include "monitors/mainline/sound_card_monitor.h"
+#include "monitors/mainline/upower_charger_monitor.h"
+#include "report/report.h"
+
+namespace kesa {
+
+namespace {
+
+/* Every source may be missing at start or go later: each monitor reports that once and takes
+ * the fact as absent until the source is back, so none of them fails the start. */
+class MainlineMonitors final : public PlatformMonitors {
+  public:
+    MainlineMonitors(const Configuration &configuration, PlatformListener &listener)
+        : sound_card_(listener, {configuration.sound_card, configuration.jack_control},
+                      {configuration.sound_card, configuration.routing_element.value_or("")}),
+          power_supplies_(listener), radio_switches_(listener), calls_(listener),
+          charger_(listener), audio_(listener, configuration.sink.value_or(kDefaultSink)) {}
+
+    bool start() override {
+        sound_card_.start();
+        power_supplies_.start();
+        radio_switches_.start();
+        calls_.start();
+        charger_.start();
+        audio_.start();
+        return true;
+    }
+
+  private:
+    SoundCardMonitor sound_card_;
+    PowerSupplyMonitor power_supplies_;
+    RadioSwitchMonitor radio_switches_;
+    ModemCallMonitor calls_;
+    UpowerChargerMonitor charger_;
+    AudioLink audio_;
+};
+
+class MainlineParts final : public ProfileParts {
+  public:
+    /* The state file in $STATE_DIRECTORY or the standard state folder; a state folder that is
+     * not an absolute path ends the start-up. */
+    std::unique_ptr<SettingsStore> settings_store() const override {
+        const char *named = g_getenv(kStateFolderVariable);
+        std::optional<std::string> folder = state_folder_path(named);
+        if (!folder) {
+            report::fatal(text::kStateFolderNotAbsolute, named);
+        }
+        return std::make_unique<StateFile>(StateFolder(*folder));
+    }
+
+    /* The configuration's region. */
+    RegionQuery region_query(const Configuration &configuration,
+                             DBusGConnection *) const override {
+        return [code = configuration.region] { return std::optional<uint8_t>(code); };
+    }
+
+    /* The callers polkit allows. */
+    std::unique_ptr<HeldSets> set_authorization(DBusGConnection *connection,
+                                                PropertySetter &calls,
+                                                CallActivity &activity) const override {
+        return std::make_unique<SetAuthorization>(connection, KESA_OBJECT_PATH,
+                                                  std::make_unique<PolkitClient>(kControlAction),
+                                                  calls, activity);
+    }
+
+    std::unique_ptr<PlatformMonitors> monitors(const Configuration &configuration,
+                                               DBusGConnection *,
+                                               PlatformListener &listener) const override {
+        return std::make_unique<MainlineMonitors>(configuration, listener);
+    }
+};
+
+} // namespace
+
+const ProfileParts &mainline_profile_parts() {
+    static const MainlineParts parts;
+    return parts;
+}
+
+} // namespace kesa
