@@ -207,9 +207,9 @@ Configuration load_configuration() {
     }
     Configuration configuration = std::get<Configuration>(std::move(read));
     if (configuration.profile && built_profile_parts(*configuration.profile) == nullptr) {
-        const std::string fault = describe(text::kProfileNotBuilt,
-                                           profile_name(*configuration.profile),
-                                           profile_build_option(*configuration.profile));
+        const std::string fault =
+            describe(text::kProfileNotBuilt, profile_name(*configuration.profile),
+                     profile_build_option(*configuration.profile));
         report::fatal_in_file(path.c_str(), 0, fault.c_str());
     }
     return configuration;

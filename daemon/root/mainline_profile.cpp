@@ -61,14 +61,12 @@ class MainlineParts final : public ProfileParts {
     }
 
     /* The configuration's region. */
-    RegionQuery region_query(const Configuration &configuration,
-                             DBusGConnection *) const override {
+    RegionQuery region_query(const Configuration &configuration, DBusGConnection *) const override {
         return [code = configuration.region] { return std::optional<uint8_t>(code); };
     }
 
     /* The callers polkit allows. */
-    std::unique_ptr<HeldSets> set_authorization(DBusGConnection *connection,
-                                                PropertySetter &calls,
+    std::unique_ptr<HeldSets> set_authorization(DBusGConnection *connection, PropertySetter &calls,
                                                 CallActivity &activity) const override {
         return std::make_unique<SetAuthorization>(connection, KESA_OBJECT_PATH,
                                                   std::make_unique<PolkitClient>(kControlAction),

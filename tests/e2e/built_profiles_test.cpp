@@ -23,10 +23,6 @@ std::string build_option(Profile profile) {
     return profile == Profile::handset ? "KESA_HANDSET_PROFILE" : "KESA_MAINLINE_PROFILE";
 }
 
-std::filesystem::path configuration_file(sim::Handset &handset) {
-    return handset.folder() / "kesad.conf";
-}
-
 std::string text_of(const std::filesystem::path &path) {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -48,11 +44,11 @@ TEST(OneProfileBuild, ItsProfileIsTheDefaultWhateverTheChip) {
     options.profile = sole_profile();
     options.chip = sim::Chip::v4l2;
     sim::Handset handset(options);
-    std::ofstream(configuration_file(handset), std::ios::trunc) << "# no profile named\n";
+    write_configuration(handset, "# no profile named\n");
     ASSERT_SERVING(handset);
     ASSERT_EQ(set_uint(handset, "frequency", 95000), "ok");
-    EXPECT_TRUE(sim::wait_until([&] { return frequency_stored(handset, sole_profile(), 95000); },
-                                10s))
+    EXPECT_TRUE(
+        sim::wait_until([&] { return frequency_stored(handset, sole_profile(), 95000); }, 10s))
         << "kept where the " << profile_name(sole_profile()) << " profile keeps it";
 }
 
@@ -60,12 +56,11 @@ TEST(OneProfileBuild, AConfiguredProfileItLacksEndsTheStartWithOneLine) {
     sim::HandsetOptions options;
     options.profile = sole_profile();
     sim::Handset handset(options);
-    const std::filesystem::path path = configuration_file(handset);
-    std::ofstream(path, std::ios::trunc)
-        << "[platform]\nprofile=" << profile_name(other_profile()) << "\n";
+    const std::string path = write_configuration(handset, std::string("[platform]\nprofile=") +
+                                                              profile_name(other_profile()) + "\n");
     handset.start_daemon();
     EXPECT_EQ(handset.wait_for_daemon_exit(20s), 1);
-    EXPECT_EQ(handset.daemon_stderr(), "kesad: ERROR: " + path.string() + ": profile \"" +
+    EXPECT_EQ(handset.daemon_stderr(), "kesad: ERROR: " + path + ": profile \"" +
                                            profile_name(other_profile()) +
                                            "\" is not built into this kesad (build option " +
                                            build_option(other_profile()) + ")\n");

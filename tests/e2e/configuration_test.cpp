@@ -10,13 +10,6 @@ namespace {
 using namespace e2e;
 using sim::Handset;
 
-std::string write_configuration(Handset &handset, const std::string &text) {
-    /* The handset's daemon is given this file in KESAD_CONFIG. */
-    std::string path = (handset.folder() / "kesad.conf").string();
-    std::ofstream(path) << text;
-    return path;
-}
-
 struct FaultRow {
     const char *name;
     const char *text;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "base/wait_until.h"
@@ -66,6 +67,14 @@ inline std::vector<std::string> described(const std::vector<sim::BusEvent> &even
         lines.push_back(event.describe());
     }
     return lines;
+}
+
+// Replaces the configuration file the handset's daemon is given (KESAD_CONFIG) with text; its
+// path.
+inline std::string write_configuration(sim::Handset &handset, const std::string &text) {
+    std::string path = (handset.folder() / "kesad.conf").string();
+    std::ofstream(path, std::ios::trunc) << text;
+    return path;
 }
 
 } // namespace e2e

@@ -11,13 +11,6 @@ namespace {
 using namespace e2e;
 using sim::Handset;
 
-std::string write_configuration(Handset &handset, const std::string &text) {
-    /* The handset's daemon is given this file in KESAD_CONFIG. */
-    std::string path = (handset.folder() / "kesad.conf").string();
-    std::ofstream(path) << text;
-    return path;
-}
-
 std::string state_file_text(Handset &handset) {
     std::ifstream file(handset.folder() / "state" / "state");
     return std::string(std::istreambuf_iterator<char>(file), {});

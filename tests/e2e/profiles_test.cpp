@@ -1,7 +1,7 @@
-// What the daemon does alike in both platform profiles (those this build has): the conditions that block and suspend
-// the transmitter, the charger's power, and the audio that keeps it on. Each fact is changed
-// where the profile's daemon reads it: the handset's services, or the kernel's devices and a
-// current distribution's services.
+// What the daemon does alike in both platform profiles (those this build has): the conditions that
+// block and suspend the transmitter, the charger's power, and the audio that keeps it on. Each fact
+// is changed where the profile's daemon reads it: the handset's services, or the kernel's devices
+// and a current distribution's services.
 #include "profile_fixture.h"
 
 namespace {
