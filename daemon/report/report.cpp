@@ -39,6 +39,10 @@ void failure(const char *message, const char *reason) {
     fprintf(stderr, "%s: %s\n", message, reason);
 }
 
+bool answer(const char *text) {
+    return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
 void line(const char *text) {
     fprintf(stderr, "%s\n", text);
 }

@@ -31,6 +31,10 @@ void system_error(const char *message);
 /* "message: reason", for a failure whose reason comes from a library's error. */
 void failure(const char *message, const char *reason);
 
+/* text on standard output, for an answer the caller asked for (help, version); false when it
+ * could not be written. */
+bool answer(const char *text);
+
 /* A line of its own on standard error. */
 void line(const char *text);
 /* The same, formatted as printf does. */

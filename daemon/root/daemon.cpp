@@ -2,6 +2,7 @@
 
 #include "root/chip_choice.h"
 #include "root/configuration_file.h"
+#include "root/information_request.h"
 #include "root/process_setup.h"
 #include "root/built_profiles.h"
 #include "report/report.h"
@@ -111,6 +112,9 @@ void Daemon::resume_window_closed() {
 }
 
 int run_daemon(int argc, char **argv) {
+    if (std::optional<std::string> text = information_request(argc, argv)) {
+        return report::answer(text->c_str()) ? 0 : 1;
+    }
     try {
         /* Read before the process detaches, so that a fault reaches the terminal. */
         Configuration configuration = load_configuration();
