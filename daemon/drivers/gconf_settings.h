@@ -1,5 +1,5 @@
 /* The user's stored settings in GConf (the handset profile): the frequency and whether the
- * transmitter is on. */
+ * transmitter is on. The RDS texts are not kept: the handset starts with its default texts. */
 #ifndef KESA_GCONF_SETTINGS_H
 #define KESA_GCONF_SETTINGS_H
 
@@ -25,6 +25,9 @@ class GConfSettings final : public SettingsStore {
     std::optional<unsigned> read_frequency() override;
     void store_frequency(unsigned khz) override;
     void store_enabled(bool on) override;
+    StoredRdsTexts read_rds_texts() override { return {}; }
+    void store_rds_station_name(std::string_view) override {}
+    void store_rds_text(std::string_view) override {}
 
     /* The store writes stored values out to disk only about a minute after a change, and a
      * store that is killed meanwhile loses them. So the store is asked to write out on the

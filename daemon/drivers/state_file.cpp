@@ -12,8 +12,10 @@ namespace {
 constexpr const char *kStateGroup = "transmitter";
 constexpr const char *kStateFrequencyKey = "frequency";
 constexpr const char *kStateEnabledKey = "enabled";
-constexpr const char *kHeader = " The FM transmitter's last frequency (kHz) and on/off choice, "
-                                "kept by kesad. Replaced whole at each change.";
+constexpr const char *kStateStationNameKey = "rds_station_name";
+constexpr const char *kStateRadioTextKey = "rds_text";
+constexpr const char *kHeader = " The FM transmitter's last frequency (kHz), on/off choice and RDS "
+                                "texts, kept by kesad. Replaced whole at each change.";
 
 const char *step_text(ReplaceFault::Step step) {
     switch (step) {
@@ -33,12 +35,32 @@ const char *step_text(ReplaceFault::Step step) {
     return "";
 }
 
-/* The frequency and the on/off choice of a state file's text, or why there are none. */
+/* The frequency, the on/off choice and the texts of a state file's text, or why there are
+ * none. */
 struct ParsedState {
     unsigned frequency = 0;
     bool enabled = false;
+    StoredRdsTexts texts;
     std::string fault;
 };
+
+/* A text is stored as a key file string, whose escapes (\n, \s, \\, ...) keep any character
+ * of a text on one line. A missing key is a text never stored; a value that cannot be read
+ * back (a broken escape, bytes that are not UTF-8) is damage. */
+bool read_text(GKeyFile *file, const char *key, std::optional<std::string> &text,
+               std::string &fault) {
+    if (!g_key_file_has_key(file, kStateGroup, key, nullptr)) {
+        return true;
+    }
+    ErrorSlot error;
+    StringOwner value(g_key_file_get_string(file, kStateGroup, key, error.out()));
+    if (error) {
+        fault = error->message;
+        return false;
+    }
+    text = std::string(value.get());
+    return true;
+}
 
 ParsedState parse_state(const std::string &text) {
     ParsedState state;
@@ -62,6 +84,9 @@ ParsedState parse_state(const std::string &text) {
             g_key_file_get_boolean(file.get(), kStateGroup, kStateEnabledKey, error.out());
         if (error) {
             state.fault = error->message;
+        } else if (read_text(file.get(), kStateStationNameKey, state.texts.station_name,
+                             state.fault)) {
+            read_text(file.get(), kStateRadioTextKey, state.texts.radio_text, state.fault);
         }
     }
     return state;
@@ -92,6 +117,7 @@ void StateFile::load() {
     }
     frequency_ = state.frequency;
     enabled_ = state.enabled;
+    texts_ = std::move(state.texts);
 }
 
 /* The defaults stand; the damaged file is kept for whoever wants to know what happened, and
@@ -116,10 +142,28 @@ void StateFile::store_enabled(bool on) {
     write_out_.changed();
 }
 
+void StateFile::store_rds_station_name(std::string_view name) {
+    texts_.station_name = std::string(name);
+    write_out_.changed();
+}
+
+void StateFile::store_rds_text(std::string_view text) {
+    texts_.radio_text = std::string(text);
+    write_out_.changed();
+}
+
 std::string StateFile::contents() const {
     KeyFileOwner file(g_key_file_new());
     g_key_file_set_uint64(file.get(), kStateGroup, kStateFrequencyKey, frequency_);
     g_key_file_set_boolean(file.get(), kStateGroup, kStateEnabledKey, enabled_ ? TRUE : FALSE);
+    if (texts_.station_name) {
+        g_key_file_set_string(file.get(), kStateGroup, kStateStationNameKey,
+                              texts_.station_name->c_str());
+    }
+    if (texts_.radio_text) {
+        g_key_file_set_string(file.get(), kStateGroup, kStateRadioTextKey,
+                              texts_.radio_text->c_str());
+    }
     g_key_file_set_comment(file.get(), nullptr, nullptr, kHeader, nullptr);
     gsize length = 0;
     StringOwner data(g_key_file_to_data(file.get(), &length, nullptr));

@@ -5,6 +5,7 @@
 #ifndef KESA_TRANSMITTER_CHIP_H
 #define KESA_TRANSMITTER_CHIP_H
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -59,8 +60,13 @@ class TransmitterChip {
      * written, or nothing when it could not be. */
     virtual std::optional<unsigned> apply_power_level(bool charger_connected) = 0;
 
+    /* The texts as the user set them, in UTF-8; each chip writes them in its own form. */
     virtual Result write_rds_station_name(std::string_view name) = 0;
     virtual Result write_rds_text(std::string_view text) = 0;
+    /* The length of an RDS text as the chip counts it, against the radio text's limit: in
+     * bytes for a chip that takes the UTF-8 as it is, in characters for one that writes each
+     * character as one byte. */
+    virtual std::size_t rds_text_length(std::string_view text) const = 0;
 
     /* Plays or silences the signal tone, on a chip that has one; failures are reported. */
     virtual void write_tone(Tone tone) = 0;

@@ -31,8 +31,7 @@ Result Transmitter::start_device(const RegionQuery &query_region) {
     } else {
         state_ = TransmitterState::unavailable;
     }
-    set_rds_station_name(kDefaultStationName);
-    set_rds_text(kDefaultRadioText);
+    restore_rds_texts(settings_.read_rds_texts());
     if (restore_frequency(*stored) == Result::failed) {
         return Result::failed;
     }
@@ -52,6 +51,20 @@ void Transmitter::apply_region(uint8_t code) {
         return;
     }
     band_ = *band;
+}
+
+/* Writes the stored texts, or the default ones where none are stored or the chip refuses a
+ * stored one (one longer than it takes). Nothing is stored here: the user's texts stay as
+ * they were set. */
+void Transmitter::restore_rds_texts(const StoredRdsTexts &stored) {
+    if (!stored.station_name || apply_rds_station_name(stored.station_name->c_str(),
+                                                       StoreSetting::no) == Result::rejected) {
+        apply_rds_station_name(kDefaultStationName, StoreSetting::no);
+    }
+    if (!stored.radio_text ||
+        apply_rds_text(stored.radio_text->c_str(), StoreSetting::no) == Result::rejected) {
+        apply_rds_text(kDefaultRadioText, StoreSetting::no);
+    }
 }
 
 /* Restores the stored frequency, or the band's start when it is off the grid. Where the

@@ -1,7 +1,5 @@
 #include "policy/transmitter.h"
 
-#include <cstring>
-
 #include "rules/channel_grid.h"
 
 namespace kesa {
@@ -57,23 +55,39 @@ Result Transmitter::apply_power_level() {
 }
 
 Result Transmitter::set_rds_text(const char *text) {
-    if (text == nullptr || std::strlen(text) > kRdsTextLimit) {
+    return apply_rds_text(text, StoreSetting::yes);
+}
+
+Result Transmitter::set_rds_station_name(const char *name) {
+    return apply_rds_station_name(name, StoreSetting::yes);
+}
+
+/* The limit counts the text as the chip does: the bytes of a chip that takes UTF-8 as it is,
+ * the characters of one that writes a byte for each. */
+Result Transmitter::apply_rds_text(const char *text, StoreSetting store) {
+    if (text == nullptr || chip_.rds_text_length(text) > kRdsTextLimit) {
         return Result::rejected;
     }
     Result result = chip_.write_rds_text(text);
     if (result == Result::done) {
         rds_text_ = text;
+        if (store == StoreSetting::yes) {
+            settings_.store_rds_text(rds_text_);
+        }
     }
     return result;
 }
 
-Result Transmitter::set_rds_station_name(const char *name) {
+Result Transmitter::apply_rds_station_name(const char *name, StoreSetting store) {
     if (name == nullptr) {
         return Result::rejected;
     }
     Result result = chip_.write_rds_station_name(name);
     if (result == Result::done) {
         rds_station_name_ = name;
+        if (store == StoreSetting::yes) {
+            settings_.store_rds_station_name(rds_station_name_);
+        }
     }
     return result;
 }

@@ -73,8 +73,8 @@ class Transmitter final : public PlatformListener {
 
     /* Start-up. The watches that should feed the policy could not be set up. */
     void mark_failed() { state_ = TransmitterState::error; }
-    /* Brings the chip up, applies the region, the default RDS texts and the stored frequency,
-     * and switches the transmitter off. */
+    /* Brings the chip up, applies the region, the stored RDS texts (the default ones where
+     * none are stored) and the stored frequency, and switches the transmitter off. */
     Result start_device(const RegionQuery &query_region);
 
     /* The daemon stops: a transmitter on air is muted and silenced as a switch-off does it,
@@ -108,6 +108,9 @@ class Transmitter final : public PlatformListener {
     Result apply_power_level();
     void apply_region(uint8_t code);
     Result restore_frequency(unsigned stored);
+    Result apply_rds_text(const char *text, StoreSetting store);
+    Result apply_rds_station_name(const char *name, StoreSetting store);
+    void restore_rds_texts(const StoredRdsTexts &stored);
 
     void suspend(const char *error_id);
     void resume();

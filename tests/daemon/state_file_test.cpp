@@ -1,6 +1,7 @@
 // The state file of the mainline profile on a real file system: what a store writes, a later
 // store reads; changes are written out on the schedule (short window here); a file is only
-// ever replaced whole; missing, damaged and unwritable files cost one line and nothing else.
+// ever replaced whole; missing, damaged and unwritable files cost one line and nothing else;
+// the RDS texts, once set, are kept whatever characters they hold.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -76,6 +77,8 @@ TEST_F(StateFileTest, WhatOneStoreWritesTheNextReadsBack) {
     EXPECT_EQ(printed, "No state file " + state().string() +
                            ": the frequency and the on/off choice start from their defaults\n");
     EXPECT_EQ(store->read_frequency(), 0u);
+    EXPECT_EQ(store->read_rds_texts().station_name, std::nullopt);
+    EXPECT_EQ(store->read_rds_texts().radio_text, std::nullopt);
 
     store->store_frequency(95000);
     store->store_enabled(true);
@@ -84,6 +87,7 @@ TEST_F(StateFileTest, WhatOneStoreWritesTheNextReadsBack) {
     std::string text = read_text(state());
     EXPECT_NE(text.find("frequency=95000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("enabled=true\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("rds_"), std::string::npos) << "texts never set are not stored: " << text;
 
     EXPECT_EQ(open_store(), "") << "a sound file is read without a word";
     EXPECT_EQ(store->read_frequency(), 95000u);
@@ -185,6 +189,8 @@ TEST_P(DamagedStateFile, GivesTheDefaultsWithOneLineAndIsKeptAside) {
     EXPECT_NE(printed.find(GetParam().reason), std::string::npos) << printed;
     EXPECT_NE(printed.find("the file is kept as state.damaged"), std::string::npos) << printed;
     EXPECT_EQ(store->read_frequency(), 0u);
+    EXPECT_EQ(store->read_rds_texts().station_name, std::nullopt);
+    EXPECT_EQ(store->read_rds_texts().radio_text, std::nullopt);
     EXPECT_TRUE(fs::exists(fs::symlink_status(folder() / "state.damaged")));
 
     store->store_frequency(95000);
@@ -210,12 +216,65 @@ const DamagedCase kDamagedCases[] = {
     {"on_off_not_a_truth_value",
      [](const fs::path &p) { write_to(p, "[transmitter]\nfrequency=95000\nenabled=maybe\n"); },
      "enabled"},
+    {"text_with_a_broken_escape",
+     [](const fs::path &p) {
+         write_to(p, "[transmitter]\nfrequency=95000\nenabled=false\nrds_text=news\\q\n");
+     },
+     "rds_text"},
+    {"text_not_utf8",
+     [](const fs::path &p) {
+         write_to(p, "[transmitter]\nfrequency=95000\nenabled=false\nrds_station_name=\xff\xfe\n");
+     },
+     "not UTF-8"},
     {"zeros_of_a_lost_write", [](const fs::path &p) { write_to(p, std::string(64, '\0')); }, ""},
     {"a_folder", [](const fs::path &p) { fs::create_directory(p); }, "not a regular file"},
     {"a_link", [](const fs::path &p) { fs::create_symlink("/etc/hostname", p); }, "links"},
 };
 
 INSTANTIATE_TEST_SUITE_P(StateFile, DamagedStateFile, ::testing::ValuesIn(kDamagedCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The RDS texts, whatever characters they hold, come back from the file as they were stored.
+struct TextCase {
+    const char *name;
+    std::string text;
+};
+
+void PrintTo(const TextCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class StoredTexts : public StateFileTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(StoredTexts, ComeBackAsTheyWereStored) {
+    const std::string &text = GetParam().text;
+    std::string other = "<" + text + ">";
+    open_store();
+    store->store_frequency(95000);
+    store->store_rds_station_name(text);
+    store->store_rds_text(other);
+    close_store();
+
+    EXPECT_EQ(open_store(), "") << read_text(state());
+    EXPECT_EQ(store->read_rds_texts().station_name, text) << read_text(state());
+    EXPECT_EQ(store->read_rds_texts().radio_text, other) << read_text(state());
+    EXPECT_EQ(store->read_frequency(), 95000u) << "no text spills into another line";
+}
+
+const TextCase kTextCases[] = {
+    {"padded_name", "Kavri   "},
+    {"one_blank", " "},
+    {"empty", ""},
+    {"leading_blanks_and_tab", "  \tnews"},
+    {"equals_signs", "a=b=c"},
+    {"line_breaks", "line one\nfrequency=1\r\n[transmitter]\n"},
+    {"backslashes", "C:\\new\\text\\"},
+    {"comment_and_group_marks", "# not a comment [not a group];"},
+    {"control_characters", "\x01\x1f\x7f"},
+    {"letters_beyond_ascii", "Grüße aus Köln: 5€ 日本 🎵"},
+};
+
+INSTANTIATE_TEST_SUITE_P(StateFile, StoredTexts, ::testing::ValuesIn(kTextCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
 // Makes a folder immutable, so that not even root may create, rename or remove a file in it:

@@ -41,6 +41,8 @@ class HandsetChip final : public TransmitterChip {
     Result write_rds_text(std::string_view text) override {
         return attributes_.write_rds_text(text);
     }
+    /* The chip takes the texts' bytes as they are. */
+    std::size_t rds_text_length(std::string_view text) const override { return text.size(); }
     void write_tone(Tone tone) override { attributes_.write_tone(tone); }
 
   private:

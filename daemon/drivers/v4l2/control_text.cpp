@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rules/rds_characters.h"
+
 namespace kesa {
 
 namespace {
@@ -34,6 +36,12 @@ std::string fitted_control_text(std::string_view text, const TextRule &rule) {
         std::min(allowed_at_least(static_cast<uint32_t>(fitted.size()), rule), longest);
     fitted.resize(std::max<size_t>(fitted.size(), length), ' ');
     return fitted;
+}
+
+std::string fitted_rds_text(std::string_view utf8, const TextRule &rule, std::size_t characters) {
+    std::string bytes = rds_bytes(utf8);
+    bytes.resize(std::min(bytes.size(), characters));
+    return fitted_control_text(bytes, rule);
 }
 
 } // namespace kesa

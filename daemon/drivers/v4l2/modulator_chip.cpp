@@ -6,6 +6,7 @@
 
 #include "drivers/v4l2/control_text.h"
 #include "report/report.h"
+#include "rules/rds_characters.h"
 #include "rules/tuner_value.h"
 
 namespace kesa {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int64_t kPilotFrequencyHz = 19000;
 constexpr int64_t kProgrammeIdentification = 6099;
+/* The station name is one programme service name of 8 characters, whatever more a control
+ * may take (some take several, which receivers show in turn). */
+constexpr std::size_t kStationNameCharacters = 8;
 
 int32_t preemphasis_item(unsigned microseconds) {
     return microseconds == 75 ? V4L2_PREEMPHASIS_75_uS : V4L2_PREEMPHASIS_50_uS;
@@ -131,16 +135,22 @@ std::optional<unsigned> ModulatorChip::apply_power_level(bool charger_connected)
 }
 
 Result ModulatorChip::write_rds_station_name(std::string_view name) {
-    return write_text(ModulatorControl::station_name, name, text::kStationNameNotSet);
+    return write_text(ModulatorControl::station_name, name, kStationNameCharacters,
+                      text::kStationNameNotSet);
 }
 
 Result ModulatorChip::write_rds_text(std::string_view text) {
-    return write_text(ModulatorControl::radio_text, text, text::kRdsTextNotSet);
+    return write_text(ModulatorControl::radio_text, text, std::string_view::npos,
+                      text::kRdsTextNotSet);
+}
+
+std::size_t ModulatorChip::rds_text_length(std::string_view text) const {
+    return rds_character_count(text);
 }
 
 /* A text the modulator has no control for is skipped: start-up said so. */
 Result ModulatorChip::write_text(ModulatorControl control, std::string_view text,
-                                 const char *message) {
+                                 std::size_t characters, const char *message) {
     const v4l2_query_ext_ctrl *found = controls_.find(control);
     if (found == nullptr) {
         return Result::done;
@@ -148,7 +158,7 @@ Result ModulatorChip::write_text(ModulatorControl control, std::string_view text
     TextRule rule{static_cast<uint32_t>(std::max<int64_t>(found->minimum, 0)),
                   static_cast<uint32_t>(std::max<int64_t>(found->maximum, 0)),
                   static_cast<uint32_t>(found->step)};
-    if (!node_.set_string_control(found->id, fitted_control_text(text, rule))) {
+    if (!node_.set_string_control(found->id, fitted_rds_text(text, rule, characters))) {
         report::system_error(message);
         return Result::failed;
     }

@@ -41,14 +41,20 @@ class ModulatorChip final : public TransmitterChip {
     /* The power control's default while on air, the charger level while charging, both
      * within the control's range; 0 and nothing written where there is no power control. */
     std::optional<unsigned> apply_power_level(bool charger_connected) override;
+    /* The texts in the RDS character table, one byte for each character: the station name
+     * cut to 8 characters, the radio text to the control's maximum; both padded with blanks to
+     * a length the control allows. */
     Result write_rds_station_name(std::string_view name) override;
     Result write_rds_text(std::string_view text) override;
+    /* In characters, as the texts are written. */
+    std::size_t rds_text_length(std::string_view text) const override;
     void write_tone(Tone) override {}
 
   private:
     bool read_device(v4l2_modulator &modulator);
     void program_fixed_settings(v4l2_modulator &modulator);
-    Result write_text(ModulatorControl control, std::string_view text, const char *message);
+    Result write_text(ModulatorControl control, std::string_view text, std::size_t characters,
+                      const char *message);
     void set_optional(ModulatorControl control, int64_t value, const char *message);
 
     ModulatorNode node_;
