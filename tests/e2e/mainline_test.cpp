@@ -1,6 +1,6 @@
 // What only the mainline profile has: services that are missing at start or restart, a second
-// modem, a radio switch added later, a USB port that is a charger, and the settings kept in
-// the state file across a restart.
+// modem, a radio switch added later, a USB port that is a charger, and the settings (the RDS
+// texts too) kept in the state file across a restart.
 #include "profile_fixture.h"
 
 #include <fstream>
@@ -228,6 +228,33 @@ TEST_F(MainlineSettings, SurviveARestartThroughTheStateFile) {
         << handset().daemon_stderr();
     ASSERT_EQ(set_string(handset(), "state", "enabled"), "ok");
     EXPECT_TRUE(chip().tuned_to(100500));
+}
+
+// The RDS texts come back after a restart, in the properties as set and on the modulator,
+// whatever characters they hold.
+TEST_F(MainlineSettings, RdsTextsSurviveARestartThroughTheStateFile) {
+    start(sim::Profile::mainline);
+    const std::string name = "Kö=1";
+    const std::string text = " News\nline=2 \\ 5€ ";
+    ASSERT_EQ(set_string(handset(), "rds_ps", name.c_str()), "ok");
+    ASSERT_EQ(set_string(handset(), "rds_text", text.c_str()), "ok");
+    ASSERT_TRUE(sim::wait_until(
+        [&] {
+            std::string kept = state_file_text(handset());
+            return kept.find("rds_station_name=") != std::string::npos &&
+                   kept.find("rds_text=") != std::string::npos;
+        },
+        5s))
+        << state_file_text(handset());
+    handset().stop_daemon();
+    ASSERT_TRUE(handset().wait_for_daemon_exit(10s));
+    ASSERT_TRUE(handset().start_and_wait_until_serving()) << handset().daemon_stderr();
+    EXPECT_EQ(get_string(handset(), "rds_ps"), name);
+    EXPECT_EQ(get_string(handset(), "rds_text"), text);
+    EXPECT_EQ(chip().station_name(), "K\x97=1");
+    EXPECT_EQ(chip().radio_text(), " News line=2 \\ 5\xA9");
+    EXPECT_EQ(handset().daemon_stderr().find("damaged"), std::string::npos)
+        << handset().daemon_stderr();
 }
 
 } // namespace

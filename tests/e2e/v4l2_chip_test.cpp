@@ -1,6 +1,7 @@
 // What the daemon does on a V4L2 FM modulator only: the choice of the chip at start, the band
 // narrowed to the modulator's range, controls the driver lacks or refuses, a node that goes
-// away while on, and a client no one here wrote (v4l2-ctl) reading back what the daemon set.
+// away while on, the RDS texts in the RDS character table, and a client no one here wrote
+// (v4l2-ctl) reading back what the daemon set.
 #include <linux/videodev2.h>
 
 #include "base/run_tool.h"
@@ -240,6 +241,32 @@ const ModulatorCase kModulatorRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(V4l2Chip, Modulators, ::testing::ValuesIn(kModulatorRows), kRowName);
+
+// The modulator takes the RDS texts in the RDS character table, one byte for each character;
+// the texts are counted and cut in characters, and the properties keep them as set.
+TEST(V4l2Chip, RdsTextsAreWrittenInTheRdsCharacterTable) {
+    Handset handset(with_modulator());
+    ASSERT_SERVING(handset);
+    sim::V4l2Modulator &modulator = handset.modulator();
+
+    ASSERT_EQ(set_string(handset, "rds_ps", "Grüßeabc"), "ok");
+    EXPECT_EQ(modulator.text(V4L2_CID_RDS_TX_PS_NAME), "Gr\x99\x8D"
+                                                       "eabc");
+    EXPECT_EQ(get_string(handset, "rds_ps"), "Grüßeabc");
+    ASSERT_EQ(set_string(handset, "rds_ps", "$ 5€ Köln!"), "ok");
+    EXPECT_EQ(modulator.text(V4L2_CID_RDS_TX_PS_NAME), "\xAB 5\xA9 K\x97l") << "cut at 8";
+
+    std::string ending_in_u_umlaut = std::string(63, 'a') + "ü";
+    ASSERT_EQ(set_string(handset, "rds_text", ending_in_u_umlaut.c_str()), "ok");
+    EXPECT_EQ(modulator.text(V4L2_CID_RDS_TX_RADIO_TEXT), std::string(63, 'a') + "\x99");
+    EXPECT_EQ(get_string(handset, "rds_text"), ending_in_u_umlaut);
+
+    std::string too_long = std::string(64, 'a') + "ü";
+    EXPECT_EQ(set_string(handset, "rds_text", too_long.c_str()), "Invalid RDS text");
+    EXPECT_EQ(modulator.text(V4L2_CID_RDS_TX_RADIO_TEXT), std::string(63, 'a') + "\x99");
+    EXPECT_EQ(get_string(handset, "rds_text"), ending_in_u_umlaut);
+    EXPECT_EQ(handset.daemon_stderr(), "");
+}
 
 // v4l2-ctl, under the handset's device emulation, reads the modulator the daemon programmed.
 TEST(V4l2Chip, V4l2CtlReadsBackWhatTheDaemonSet) {
