@@ -44,8 +44,8 @@ TEST_P(Regions, RegionDecidesBandPlanPreemphasisAndPower) {
     EXPECT_EQ(handset.chip().read("pilot_frequency"), "19000\0"s);
     EXPECT_EQ(handset.chip().read("pilot_enabled"), "1");
     EXPECT_EQ(handset.chip().read("rds_pi"), "6099");
-    EXPECT_EQ(handset.chip().read("rds_ps_name"), "Kavri   \0"s);
-    EXPECT_EQ(handset.chip().read("rds_radio_text"), " \0"s);
+    EXPECT_EQ(handset.chip().text("rds_ps_name"), "Kavri   ");
+    EXPECT_EQ(handset.chip().text("rds_radio_text"), " ");
     if (std::string(c.state) == "disabled") {
         ASSERT_EQ(set_string(handset, "state", "enabled"), "ok");
         EXPECT_EQ(handset.chip().text("power_level"), std::to_string(c.power));
@@ -139,6 +139,22 @@ TEST(DeviceStartup, AlwaysEndsSwitchedOffAndMuted) {
     for (const char *tone : {"tone_frequency", "tone_deviation", "tone_off_time", "tone_on_time"}) {
         EXPECT_EQ(handset.chip().read(tone), "0\0"s) << tone;
     }
+}
+
+// The handset keeps no RDS texts: each start writes the default ones.
+TEST(DeviceStartup, TheHandsetStartsWithTheDefaultRdsTextsAfterARestart) {
+    Handset handset;
+    ASSERT_SERVING(handset);
+    ASSERT_EQ(set_string(handset, "rds_ps", "Radio 1"), "ok");
+    ASSERT_EQ(set_string(handset, "rds_text", "News"), "ok");
+    ASSERT_EQ(handset.chip().text("rds_ps_name"), "Radio 1 ");
+    handset.stop_daemon();
+    ASSERT_TRUE(handset.wait_for_daemon_exit(10s));
+    ASSERT_TRUE(handset.start_and_wait_until_serving()) << handset.daemon_stderr();
+    EXPECT_EQ(get_string(handset, "rds_ps"), "Kavri   ");
+    EXPECT_EQ(get_string(handset, "rds_text"), " ");
+    EXPECT_EQ(handset.chip().text("rds_ps_name"), "Kavri   ");
+    EXPECT_EQ(handset.chip().text("rds_radio_text"), " ");
 }
 
 TEST(DeviceStartup, RadioNodeOfIndexOneIsUsedWhenZeroIsMissing) {
