@@ -88,7 +88,8 @@ inline constexpr const char *kSettingsNotWrittenOut = "Could not write out kesa 
 
 /* The state file of the mainline profile (printed as lines of their own). */
 inline constexpr const char *kStateFileMissing =
-    "No state file %s: the frequency and the on/off choice start from their defaults";
+    "No state file %s: the frequency, the on/off choice and the RDS texts start from their "
+    "defaults";
 inline constexpr const char *kStateFileDamaged =
     "State file %s is damaged (%s): the defaults are used, and the file is kept as %s";
 inline constexpr const char *kStateFileDamagedNotKept =

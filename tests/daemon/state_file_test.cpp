@@ -74,8 +74,10 @@ class StateFileTest : public ::testing::Test {
 
 TEST_F(StateFileTest, WhatOneStoreWritesTheNextReadsBack) {
     std::string printed = open_store();
-    EXPECT_EQ(printed, "No state file " + state().string() +
-                           ": the frequency and the on/off choice start from their defaults\n");
+    EXPECT_EQ(
+        printed,
+        "No state file " + state().string() +
+            ": the frequency, the on/off choice and the RDS texts start from their defaults\n");
     EXPECT_EQ(store->read_frequency(), 0u);
     EXPECT_EQ(store->read_rds_texts().station_name, std::nullopt);
     EXPECT_EQ(store->read_rds_texts().radio_text, std::nullopt);
