@@ -4,9 +4,11 @@
 
 namespace kesa {
 
-BusNameWatch::BusNameWatch(std::string name, std::function<void(GDBusConnection *)> appeared,
+BusNameWatch::BusNameWatch(std::string name, Start start,
+                           std::function<void(GDBusConnection *)> appeared,
                            std::function<void()> vanished)
-    : name_(std::move(name)), appeared_(std::move(appeared)), vanished_(std::move(vanished)) {}
+    : name_(std::move(name)), start_(start), appeared_(std::move(appeared)),
+      vanished_(std::move(vanished)) {}
 
 BusNameWatch::~BusNameWatch() {
     if (watch_id_ != 0) {
@@ -33,9 +35,13 @@ void BusNameWatch::start() {
 }
 
 void BusNameWatch::watch(GDBusConnection *connection) {
-    watch_id_ =
-        g_bus_watch_name_on_connection(connection, name_.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                       on_appeared, on_vanished, this, nullptr);
+    /* A failed start (no activation file, a service that fails) leaves the name without an
+     * owner, which the watch then tells as for any absent service. */
+    const GBusNameWatcherFlags flags = start_ == Start::by_activation
+                                           ? G_BUS_NAME_WATCHER_FLAGS_AUTO_START
+                                           : G_BUS_NAME_WATCHER_FLAGS_NONE;
+    watch_id_ = g_bus_watch_name_on_connection(connection, name_.c_str(), flags, on_appeared,
+                                               on_vanished, this, nullptr);
 }
 
 void BusNameWatch::on_appeared(GDBusConnection *connection, const gchar *, const gchar *,

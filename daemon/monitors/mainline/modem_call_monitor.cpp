@@ -20,9 +20,11 @@ using ObjectListOwner = std::unique_ptr<GList, ObjectListFree>;
 } // namespace
 
 ModemCallMonitor::ModemCallMonitor(PlatformListener &listener)
+    /* ModemManager is followed only: starting it would have it probe every serial port. */
     : listener_(listener),
       watch_(
-          kModemServiceName, [this](GDBusConnection *connection) { service_appeared(connection); },
+          kModemServiceName, BusNameWatch::Start::no,
+          [this](GDBusConnection *connection) { service_appeared(connection); },
           [this] { service_vanished(); }) {}
 
 ModemCallMonitor::~ModemCallMonitor() {

@@ -25,9 +25,12 @@ bool is_online(UpDevice *device) {
 } // namespace
 
 UpowerChargerMonitor::UpowerChargerMonitor(PlatformListener &listener)
-    : listener_(listener), watch_(
-                               kPowerServiceName, [this](GDBusConnection *) { service_appeared(); },
-                               [this] { service_vanished(); }) {}
+    /* UPower is started by bus activation only, and nothing else may ask for it: it is
+     * started here, so that the charger is seen on any system that has it. */
+    : listener_(listener),
+      watch_(
+          kPowerServiceName, BusNameWatch::Start::by_activation,
+          [this](GDBusConnection *) { service_appeared(); }, [this] { service_vanished(); }) {}
 
 UpowerChargerMonitor::~UpowerChargerMonitor() {
     forget_service();
