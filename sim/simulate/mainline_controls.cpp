@@ -116,10 +116,12 @@ void MainlineControls::region(int) {
 }
 
 void MainlineControls::authorization(bool allowed) {
+    // The change is made before it is told, so that a client acting on the line meets it.
+    allowed_ = allowed;
+    const bool taken = handset_.polkit().allow(allowed);
     say(std::string("The authorization service (polkit) answers ") + (allowed ? "yes" : "no") +
         " from now on when a client asks for \"" + kControlAction + "\".");
-    allowed_ = allowed;
-    if (!handset_.polkit().allow(allowed)) {
+    if (!taken) {
         say("  (the authorization service did not take the change)");
     }
 }
