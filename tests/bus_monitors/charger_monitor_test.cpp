@@ -1,5 +1,9 @@
 // The charger from the power service's line-power devices.
+#include "base/bus_call.h"
+#include "base/bus_config.h"
 #include "base/fake_upower.h"
+#include "base/text_file.h"
+#include "base/wait_until.h"
 #include "error_capture.h"
 #include "monitors/mainline/upower_charger_monitor.h"
 #include "recording_listener.h"
@@ -8,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +152,50 @@ TEST_F(ChargerMonitor, ARestartedServiceIsFollowedAfresh) {
     ASSERT_TRUE(service.set_online(mains, false));
     EXPECT_EQ(next(1), Readings{"charger off"}) << "the new run's device is followed";
     EXPECT_EQ(errors.count(kServiceMissing), 1);
+}
+
+/* An activation file for the power service in the test bus's service folder: the bus starts the
+ * stand-in when a client asks for the name. Taken away again, with any instance the bus started,
+ * so that other tests meet a bus without it. */
+class ActivatablePowerService {
+  public:
+    ActivatablePowerService() {
+        sim::write_text_file(file_, "[D-BUS Service]\nName=" + std::string(kBusName) +
+                                        "\nExec=/usr/bin/env DBUS_SYSTEM_BUS_ADDRESS='" +
+                                        SystemBusEnvironment::address() +
+                                        "' /usr/bin/python3 -m dbusmock --system --template "
+                                        "upower\nUser=root\n");
+        SystemBusEnvironment::reload_config();
+    }
+    ~ActivatablePowerService() {
+        std::filesystem::remove(file_);
+        SystemBusEnvironment::reload_config();
+        if (std::optional<pid_t> started = owner()) {
+            kill(*started, SIGTERM);
+            EXPECT_TRUE(sim::wait_until([this] { return !owner(); }, std::chrono::seconds(10)))
+                << "the started power service did not end";
+        }
+    }
+    ActivatablePowerService(const ActivatablePowerService &) = delete;
+    ActivatablePowerService &operator=(const ActivatablePowerService &) = delete;
+
+    std::optional<pid_t> owner() { return sim::name_owner_pid(connection_.get(), kBusName); }
+
+  private:
+    static constexpr const char *kBusName = "org.freedesktop.UPower";
+    std::filesystem::path file_ =
+        SystemBusEnvironment::service_dir() / "org.freedesktop.UPower.service";
+    kesa::ObjectOwner<GDBusConnection> connection_ =
+        sim::open_bus_connection(SystemBusEnvironment::address());
+};
+
+TEST_F(ChargerMonitor, StartingToFollowTheServiceHasTheBusStartIt) {
+    ActivatablePowerService activatable;
+    ASSERT_FALSE(activatable.owner()) << "the power service runs before the monitor starts";
+    start_monitor();
+    EXPECT_EQ(next(1), Readings{"charger off"}) << "the started service's devices: none";
+    EXPECT_EQ(errors.count(kServiceMissing), 0) << "the service was taken as missing";
+    EXPECT_TRUE(activatable.owner()) << "the bus did not start the service";
 }
 
 } // namespace

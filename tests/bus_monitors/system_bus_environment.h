@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace bus_monitors {
@@ -20,9 +21,15 @@ class SystemBusEnvironment : public ::testing::Environment {
 
     // The bus's address, for the fakes.
     static const std::string &address();
+    // The bus's service folder, empty at start: an activation file written there (then
+    // reload_config()) makes a service startable by the bus.
+    static const std::filesystem::path &service_dir();
+    // Has the bus read its configuration and service folder again before answering.
+    static bool reload_config();
 
   private:
     std::unique_ptr<sim::TempDir> policies_;
+    std::unique_ptr<sim::TempDir> services_;
     std::unique_ptr<sim::PrivateBus> bus_;
     // Held for the whole program, so that every test meets the same connection, and kept from
     // ending the process when the bus goes at the end.
