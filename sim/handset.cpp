@@ -122,7 +122,8 @@ void Handset::write_configuration() {
                                                  << options_.configuration;
 }
 
-/* The names of the card's controls as the daemon will read them from its configuration. */
+/* The names of the card's controls, and where audio is heard, as the daemon will read them from
+ * its configuration. */
 void Handset::read_card_controls() {
     jack_control_ = std::string(SoundCard::kHeadphoneJack);
     kesa::KeyFileOwner file(g_key_file_new());
@@ -138,6 +139,10 @@ void Handset::read_card_controls() {
     if (kesa::StringOwner routing{
             g_key_file_get_string(file.get(), "sound-card", "routing-element", nullptr)}) {
         routing_element_ = routing.get();
+    }
+    if (kesa::StringOwner source{
+            g_key_file_get_string(file.get(), "sound-card", "audio-source", nullptr)}) {
+        hears_audio_server_ = std::string_view(source.get()) == "audio-server";
     }
 }
 
@@ -167,22 +172,25 @@ void Handset::start_devices() {
     }
 }
 
-/* The mainline daemon reads none of the handset's own services, so they are not there. */
+/* The mainline daemon reads none of the handset's own services, so they are not there; it
+ * hears no audio server either unless its configuration says so. */
 void Handset::start_services() {
     read_card_controls();
+    pulse_ = std::make_unique<PulseServer>();
+    pulse_->set_session_bus(session_bus_->address());
+    const bool audio_server_heard = options_.profile == Profile::handset || hears_audio_server_;
     if (options_.profile == Profile::mainline) {
-        mainline_ =
-            std::make_unique<MainlinePlatform>(*testbed_, system_bus_->address(), options_.polkit);
-        hands_ = std::make_unique<MainlineProfileHands>(*mainline_, *sound_card_, jack_control_,
-                                                        routing_element_);
+        mainline_ = std::make_unique<MainlinePlatform>(*testbed_, folder_.path(),
+                                                       system_bus_->address(), options_.polkit);
+        hands_ = std::make_unique<MainlineProfileHands>(
+            *mainline_, *sound_card_, jack_control_, routing_element_,
+            audio_server_heard ? pulse_.get() : nullptr);
     } else {
         start_handset_services();
         hands_ = std::make_unique<HandsetProfileHands>(*this);
     }
     policy_ = started<FakePolicyDaemon>(system_bus_->address());
-    pulse_ = std::make_unique<PulseServer>();
-    pulse_->set_session_bus(session_bus_->address());
-    if (options_.audio_server) {
+    if (options_.audio_server && audio_server_heard) {
         pulse_->start();
     }
 }
@@ -231,6 +239,9 @@ Environment Handset::daemon_environment() const {
      * never those of the machine the tests run on. */
     environment["KESAD_CONFIG"] = (folder_.path() / "kesad.conf").string();
     environment["STATE_DIRECTORY"] = (folder_.path() / "state").string();
+    if (mainline_) {
+        environment["KESAD_ASOUND_DIR"] = mainline_->asound().path().string();
+    }
     /* Found at its default place, as on the handset: a server that is not there yet is
      * waited for. */
     environment["XDG_RUNTIME_DIR"] = pulse_->runtime_dir().string();

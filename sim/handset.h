@@ -56,7 +56,8 @@ enum class Profile {
 // With Profile::mainline the chip is always a V4L2 modulator, and the handset's own services
 // (HAL, mode control, battery, SystemInfo) and its USB supply attribute are left out, so the
 // options for them do not apply; the region is the configuration's. The platform instead has
-// what MainlinePlatform lists, and the sound card a "Headphone Jack" control. Its uevents
+// what MainlinePlatform lists (the daemon reads its sound folder for /proc/asound), and the
+// sound card a "Headphone Jack" control. Its uevents
 // reach the daemon only when the test process runs under umockdev's preload (link
 // kesa_sim_umockdev_main); the constructor refuses otherwise.
 struct HandsetOptions {
@@ -75,6 +76,8 @@ struct HandsetOptions {
     std::string usb_mode = "b_idle";
     std::optional<std::string> vbus = "0\n"; // the USB supply; nullopt: no attribute
     SoundCard::Kind sound_card = SoundCard::Kind::function_element;
+    // The audio server runs from the start; with Profile::mainline only where the configuration
+    // has the daemon hear it ([sound-card] audio-source=audio-server).
     bool audio_server = true;
     // libfaketime's rate for the daemon's clocks, e.g. "+0 x10"; empty: real time.
     std::string time_speedup;
@@ -154,6 +157,7 @@ class Handset {
     // HandsetOptions::polkit). A radio switch that a test removes is to be erased from
     // radio_switches() as well.
     MainlinePlatform &mainline() { return *mainline_; }
+    AsoundFolder &asound() { return mainline_->asound(); }
     PowerSupply &power_supply() { return mainline_->power_supply(); }
     std::vector<std::unique_ptr<RadioSwitch>> &radio_switches() {
         return mainline_->radio_switches();
@@ -165,6 +169,7 @@ class Handset {
     // unless configured) and the routing element (none unless configured).
     const std::string &jack_control() const { return jack_control_; }
     const std::optional<std::string> &routing_element() const { return routing_element_; }
+    // The audio server; in the mainline profile started only when the daemon hears it.
     PulseServer &audio() { return *pulse_; }
     PrivateBus &system_bus() { return *system_bus_; }
     PrivateBus &session_bus() { return *session_bus_; }
@@ -211,6 +216,7 @@ class Handset {
     std::unique_ptr<MainlinePlatform> mainline_;
     std::string jack_control_;
     std::optional<std::string> routing_element_;
+    bool hears_audio_server_ = false; // mainline: [sound-card] audio-source=audio-server
     std::unique_ptr<PlatformHands> hands_;
     std::unique_ptr<BusRecorder> recorder_;
     std::unique_ptr<Process> daemon_;

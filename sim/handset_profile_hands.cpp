@@ -49,4 +49,8 @@ void HandsetProfileHands::routing(bool to_transmitter) {
     handset_.sound_card().set_function_item(to_transmitter ? 1 : 0);
 }
 
+void HandsetProfileHands::audio(bool playing) {
+    handset_.audio().set_playing(playing);
+}
+
 } // namespace sim

@@ -8,8 +8,8 @@ namespace sim {
 class Handset;
 
 // Headphones and USB through HAL's jack and USB controller conditions, the call and offline
-// mode through mode control, the charger through the battery service, and the routing through
-// the sound card's function element.
+// mode through mode control, the charger through the battery service, the routing through the
+// sound card's function element, and audio through playback into the audio server's sink.
 class HandsetProfileHands final : public PlatformHands {
   public:
     explicit HandsetProfileHands(Handset &handset) : handset_(handset) {}
@@ -20,6 +20,7 @@ class HandsetProfileHands final : public PlatformHands {
     void offline(bool on) override;
     void charger(bool connected) override;
     void routing(bool to_transmitter) override;
+    void audio(bool playing) override;
 
   private:
     Handset &handset_;

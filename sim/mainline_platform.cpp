@@ -14,9 +14,10 @@ void require(bool done, const char *what) {
 
 } // namespace
 
-MainlinePlatform::MainlinePlatform(Testbed &testbed, const std::string &system_bus_address,
-                                   bool polkit)
-    : testbed_(testbed), upower_(system_bus_address), modem_manager_(system_bus_address) {
+MainlinePlatform::MainlinePlatform(Testbed &testbed, const std::filesystem::path &folder,
+                                   const std::string &system_bus_address, bool polkit)
+    : testbed_(testbed), asound_(folder / "asound"), upower_(system_bus_address),
+      modem_manager_(system_bus_address) {
     power_supply_ = std::make_unique<PowerSupply>(testbed_, "usb", "USB");
     add_radio_switch("wlan");
     add_radio_switch("bluetooth");

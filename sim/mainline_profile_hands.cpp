@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/pulse_server.h"
 #include "devices/sound_card.h"
 
 namespace sim {
@@ -19,9 +20,10 @@ void require(bool sent, const char *what) {
 
 MainlineProfileHands::MainlineProfileHands(MainlinePlatform &platform, SoundCard &card,
                                            std::string jack_control,
-                                           std::optional<std::string> routing_element)
+                                           std::optional<std::string> routing_element,
+                                           PulseServer *audio_server)
     : platform_(platform), card_(card), jack_control_(std::move(jack_control)),
-      routing_element_(std::move(routing_element)) {}
+      routing_element_(std::move(routing_element)), audio_server_(audio_server) {}
 
 void MainlineProfileHands::headphones(bool in) {
     card_.set_jack_plugged(in, jack_control_);
@@ -64,6 +66,14 @@ void MainlineProfileHands::routing(bool to_transmitter) {
                                "routing-element=): audio always goes to the transmitter");
     }
     card_.set_function_item(to_transmitter ? 1 : 0);
+}
+
+void MainlineProfileHands::audio(bool playing) {
+    if (audio_server_ != nullptr) {
+        audio_server_->set_playing(playing);
+    } else {
+        platform_.asound().set_playing(playing);
+    }
 }
 
 } // namespace sim

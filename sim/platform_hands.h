@@ -19,6 +19,9 @@ class PlatformHands {
     virtual void charger(bool connected) = 0;
     // Whether the sound card sends audio to the transmitter.
     virtual void routing(bool to_transmitter) = 0;
+    // Whether audio plays, where the profile's daemon hears it: the audio server's sink runs
+    // (returns once the server reports it so), or the sound card's playback substream does.
+    virtual void audio(bool playing) = 0;
 };
 
 } // namespace sim

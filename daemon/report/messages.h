@@ -44,6 +44,8 @@ inline constexpr const char *kBadPowerLevel =
     "%s \"%s\" is not a whole number from 0 to 2147483647";
 inline constexpr const char *kBadSoundCard = "card \"%s\" is neither a card number from 0 to 31 "
                                              "nor a card id (up to 15 letters, digits, _ or -)";
+inline constexpr const char *kBadAudioSource =
+    "audio-source \"%s\" is neither kernel nor audio-server";
 inline constexpr const char *kBadControlName =
     "%s \"%s\" is longer than 43 bytes, the longest name a sound card control can have";
 
@@ -149,6 +151,8 @@ inline constexpr const char *kNoRoutingElement =
     "Unable to read the mixer element for the transmitter";
 inline constexpr const char *kNoUsbPowerSupply = "Unable to find a USB power supply";
 inline constexpr const char *kNoRadioSwitch = "Unable to find a radio switch";
+inline constexpr const char *kNoCardPlayback =
+    "Unable to read the sound card's playback state: taking no audio";
 
 } // namespace kesa::text
 

@@ -13,6 +13,10 @@
 
 namespace kesa {
 
+/* Where the mainline profile learns that audio plays: the sound card's playback substreams as
+ * the kernel reports them, or the sink of an audio server that runs for the whole system. */
+enum class AudioSource { kernel, audio_server };
+
 struct Configuration {
     /* Unset: the profile that goes with the chip (choose_profile). */
     std::optional<Profile> profile;
@@ -27,7 +31,9 @@ struct Configuration {
     /* The mixer element of that card that routes audio to the transmitter; unset: audio always
      * goes there. */
     std::optional<std::string> routing_element;
-    /* The audio server's sink whose playback the transmitter carries; unset: the default sink. */
+    AudioSource audio_source = AudioSource::kernel;
+    /* With AudioSource::audio_server: the audio server's sink whose playback the transmitter
+     * carries; unset: the default sink. */
     std::optional<std::string> sink;
 
     bool operator==(const Configuration &) const = default;

@@ -99,6 +99,17 @@ Fault apply_routing_element(const char *value, Configuration &configuration) {
     return control_name_fault("routing-element", value);
 }
 
+Fault apply_audio_source(const char *value, Configuration &configuration) {
+    if (std::strcmp(value, "kernel") == 0) {
+        configuration.audio_source = AudioSource::kernel;
+    } else if (std::strcmp(value, "audio-server") == 0) {
+        configuration.audio_source = AudioSource::audio_server;
+    } else {
+        return describe(text::kBadAudioSource, shown(value).c_str());
+    }
+    return std::nullopt;
+}
+
 Fault apply_sink(const char *value, Configuration &configuration) {
     configuration.sink = value;
     return std::nullopt;
@@ -118,6 +129,7 @@ constexpr Option kOptions[] = {
     {"sound-card", "card", apply_sound_card},
     {"sound-card", "jack-control", apply_jack_control},
     {"sound-card", "routing-element", apply_routing_element},
+    {"sound-card", "audio-source", apply_audio_source},
     {"audio-server", "sink", apply_sink},
 };
 

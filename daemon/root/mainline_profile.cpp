@@ -2,11 +2,14 @@
 
 #include <glib.h>
 
+#include <filesystem>
+
 #include "kesa_names.h"
 #include "bus/set_authorization.h"
 #include "drivers/polkit_client.h"
 #include "drivers/state_file.h"
 #include "monitors/audio_link.h"
+#include "monitors/mainline/card_playback.h"
 #include "monitors/mainline/modem_call_monitor.h"
 #include "monitors/mainline/power_supply_monitor.h"
 #include "monitors/mainline/radio_switch_monitor.h"
@@ -18,15 +21,41 @@ namespace kesa {
 
 namespace {
 
+/* /proc/asound, or the folder that KESAD_ASOUND_DIR names. */
+std::filesystem::path asound_folder() {
+    const char *named = g_getenv(kAsoundFolderVariable);
+    return named != nullptr && *named != '\0' ? named : kAsoundFolder;
+}
+
+/* Audio from the kernel: the configured card's playback substreams, read with its controls. */
+std::optional<CardPlayback> card_playback(const Configuration &configuration) {
+    if (configuration.audio_source != AudioSource::kernel) {
+        return std::nullopt;
+    }
+    return CardPlayback(asound_folder(), configuration.sound_card);
+}
+
+/* Audio from an audio server that runs for the whole system: its configured sink. A server
+ * that runs per user is out of a system service's reach, so this is chosen in the
+ * configuration only. */
+std::unique_ptr<AudioLink> audio_link(const Configuration &configuration,
+                                      PlatformListener &listener) {
+    if (configuration.audio_source != AudioSource::audio_server) {
+        return nullptr;
+    }
+    return std::make_unique<AudioLink>(listener, configuration.sink.value_or(kDefaultSink));
+}
+
 /* Every source may be missing at start or go later: each monitor reports that once and takes
  * the fact as absent until the source is back, so none of them fails the start. */
 class MainlineMonitors final : public PlatformMonitors {
   public:
     MainlineMonitors(const Configuration &configuration, PlatformListener &listener)
         : sound_card_(listener, {configuration.sound_card, configuration.jack_control},
-                      {configuration.sound_card, configuration.routing_element.value_or("")}),
+                      {configuration.sound_card, configuration.routing_element.value_or("")},
+                      card_playback(configuration)),
           power_supplies_(listener), radio_switches_(listener), calls_(listener),
-          charger_(listener), audio_(listener, configuration.sink.value_or(kDefaultSink)) {}
+          charger_(listener), audio_(audio_link(configuration, listener)) {}
 
     bool start() override {
         sound_card_.start();
@@ -34,7 +63,9 @@ class MainlineMonitors final : public PlatformMonitors {
         radio_switches_.start();
         calls_.start();
         charger_.start();
-        audio_.start();
+        if (audio_) {
+            audio_->start();
+        }
         return true;
     }
 
@@ -44,7 +75,7 @@ class MainlineMonitors final : public PlatformMonitors {
     RadioSwitchMonitor radio_switches_;
     ModemCallMonitor calls_;
     UpowerChargerMonitor charger_;
-    AudioLink audio_;
+    std::unique_ptr<AudioLink> audio_;
 };
 
 class MainlineParts final : public ProfileParts {

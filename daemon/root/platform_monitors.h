@@ -1,7 +1,7 @@
 /* The monitors of a platform profile, which turn the platform's events into the facts the
  * policy takes. The handset's follow its own services, the "KESA Function" element and the
  * "sink.hw0" sink; the mainline profile's follow the kernel's devices, UPower, ModemManager,
- * and the sound card and sink that the configuration names. */
+ * and the sound card (or sink) that the configuration names. */
 #ifndef KESA_PLATFORM_MONITORS_H
 #define KESA_PLATFORM_MONITORS_H
 

@@ -163,6 +163,18 @@ void PulseServer::stop_playing() {
     player_.reset();
 }
 
+void PulseServer::set_playing(bool playing) {
+    if (!playing) {
+        stop_playing();
+        return;
+    }
+    start_playing();
+    if (!wait_for_sink_state("RUNNING", std::chrono::seconds(10))) {
+        throw std::runtime_error(std::string("sim: the sink ") + kSinkName +
+                                 " does not run while played into");
+    }
+}
+
 std::string PulseServer::pactl(const std::vector<std::string> &arguments) {
     std::vector<std::string> argv = {"pactl"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());

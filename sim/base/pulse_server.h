@@ -56,6 +56,9 @@ class PulseServer {
     // sink run; stop_playing() ends the player.
     void start_playing(const std::string &sink = kSinkName);
     void stop_playing();
+    // Playback into "sink.hw0" as a test's hands change it: started and waited for (bounded)
+    // until the sink runs, throwing std::runtime_error when it does not; or stopped.
+    void set_playing(bool playing);
 
     // Adds another null sink: an event about a sink other than "sink.hw0".
     void add_sink(const std::string &name);

@@ -98,22 +98,30 @@ sim::HandsetOptions handset_options(const SessionOptions &options) {
     return handset;
 }
 
-std::unique_ptr<Controls> controls_for(sim::Handset &handset, DeviceLog &devices,
-                                       SinkEvents &sink_events, DaemonView &view) {
+/* The mainline daemon hears audio from the kernel, and its handset runs no audio server. */
+std::unique_ptr<SinkEvents> sink_events_for(sim::Handset &handset) {
     if (handset.options().profile == sim::Profile::mainline) {
-        return std::make_unique<MainlineControls>(handset, sink_events, view);
+        return nullptr;
     }
-    return std::make_unique<HandsetControls>(handset, devices, sink_events, view);
+    return std::make_unique<SinkEvents>(handset.audio().server_address());
+}
+
+std::unique_ptr<Controls> controls_for(sim::Handset &handset, DeviceLog &devices,
+                                       SinkEvents *sink_events, DaemonView &view) {
+    if (handset.options().profile == sim::Profile::mainline) {
+        return std::make_unique<MainlineControls>(handset, view);
+    }
+    return std::make_unique<HandsetControls>(handset, devices, *sink_events, view);
 }
 
 class InteractiveSession {
   public:
     InteractiveSession(const SessionOptions &options, QuitRequest &quit)
         : options_(options), quit_(quit), handset_(handset_options(options)), devices_(handset_),
-          sink_events_(handset_.audio().server_address()), view_(handset_),
+          sink_events_(sink_events_for(handset_)), view_(handset_),
           narrator_(handset_, devices_, view_),
-          controls_(controls_for(handset_, devices_, sink_events_, view_)), input_(options.script) {
-    }
+          controls_(controls_for(handset_, devices_, sink_events_.get(), view_)),
+          input_(options.script) {}
 
     int run() {
         if (quit_.requested()) {
@@ -500,7 +508,7 @@ class InteractiveSession {
     QuitRequest &quit_;
     sim::Handset handset_;
     DeviceLog devices_;
-    SinkEvents sink_events_;
+    std::unique_ptr<SinkEvents> sink_events_; // handset profile only
     DaemonView view_;
     Narrator narrator_;
     std::unique_ptr<Controls> controls_;
@@ -524,7 +532,7 @@ int run_interactive_session(const SessionOptions &options) {
     say(options.profile == sim::Profile::mainline
             ? "Bringing up the simulated handset on a current distribution: buses, the V4L2 "
               "modulator, the sound card, the USB power supply, the radio switches, UPower, "
-              "ModemManager, polkit, the audio server."
+              "ModemManager, polkit, the kernel's sound folder (/proc/asound)."
             : "Bringing up the simulated handset: buses, GConf, the chip and radio node, the "
               "platform services, the audio server.");
     QuitRequest quit;

@@ -1,6 +1,5 @@
 #include "mainline_controls.h"
 
-#include "audio_playback.h"
 #include "base/wait_until.h"
 #include "narrator.h"
 
@@ -32,9 +31,9 @@ void MainlineControls::tell_service(const std::string &service) {
     }
 }
 
-/* The daemon reads the card's controls together once a second, one read each: the first read
- * of the changed control sees it, and the next read of any control shows the daemon is done
- * with it. */
+/* The daemon reads the card's controls and its playback together once a second, one read each:
+ * the first poll after the change sees it, and a read of a control in the poll after that shows
+ * the daemon is done with it. */
 void MainlineControls::wait_for_card_reads() {
     if (!daemon_running()) {
         return;
@@ -90,15 +89,18 @@ void MainlineControls::charger(bool connected) {
     tell_service(kUpower);
 }
 
-/* A modulator plays no signal tone, so the daemon's reading of the sink changes nothing that
- * can be waited for. */
+/* A player opens the card's playback substream and starts it; the kernel then shows it
+ * RUNNING in /proc/asound, where the daemon reads it once a second with the card's controls. */
 void MainlineControls::audio(bool playing) {
     if (playing == playing_) {
         say(playing ? "Audio is playing already." : "No audio is playing.");
         return;
     }
     playing_ = playing;
-    change_playback(handset_, sink_events_, playing);
+    say(playing ? "Audio plays through the sound card." : "The audio stops.");
+    handset_.hands().audio(playing);
+    say("  " + reports_.playback());
+    wait_for_card_reads();
 }
 
 void MainlineControls::mixer(bool on) {

@@ -9,19 +9,18 @@
 #include "daemon_catch_up.h"
 #include "daemon_view.h"
 #include "handset.h"
-#include "sink_events.h"
 #include "source_reports.h"
 
 namespace simulate {
 
 // Headphones through the sound card's jack control, the USB cable through the USB power
 // supply, offline mode through the radio switches, calls through ModemManager, the charger
-// through UPower, the routing through the configured mixer element, and polkit's answer.
+// through UPower, the routing through the configured mixer element, audio through the card's
+// playback substream as the kernel reports it in /proc/asound, and polkit's answer.
 class MainlineControls final : public Controls {
   public:
-    MainlineControls(sim::Handset &handset, SinkEvents &sink_events, DaemonView &view)
-        : handset_(handset), sink_events_(sink_events), view_(view), reports_(handset),
-          catch_up_(handset) {}
+    MainlineControls(sim::Handset &handset, DaemonView &view)
+        : handset_(handset), view_(view), reports_(handset), catch_up_(handset) {}
 
     void headphones(bool in) override;
     // What the cable is plugged into: "host" (a computer's port), "charger" (a wall charger)
@@ -42,14 +41,14 @@ class MainlineControls final : public Controls {
 
   private:
     bool daemon_running() { return !view_.owner().empty(); }
-    // Waits until the daemon has read the sound card after a change of its controls.
+    // Waits until the daemon has read the sound card after a change of its controls or its
+    // playback.
     void wait_for_card_reads();
     // Tells the signals a service sent and waits until the daemon has handled them.
     void tell_service(const std::string &service);
     void tell_device(const std::string &report);
 
     sim::Handset &handset_;
-    SinkEvents &sink_events_;
     DaemonView &view_;
     SourceReports reports_;
     DaemonCatchUp catch_up_;

@@ -88,6 +88,15 @@ std::string SourceReports::routing() {
            "\": " + (handset_.sound_card().function_item() == 1 ? "On" : "Off");
 }
 
+std::string SourceReports::playback() {
+    const std::string status = handset_.asound().status_line();
+    const bool running = status == "state: " + std::string(sim::AsoundFolder::kRunning);
+    return "/proc/asound/card0/pcm0p/sub0/status: \"" + status + "\" (" +
+           (running ? "the kernel reports the card's playback substream running"
+                    : "no player has the card's playback substream open") +
+           ")";
+}
+
 std::string SourceReports::power_supply() {
     const std::string &syspath = handset_.power_supply().syspath();
     const std::string name = syspath.substr(syspath.rfind('/') + 1);

@@ -27,6 +27,9 @@ class SourceReports {
     std::string jack();
     // "mixer element "KESA Function": On"; empty without a routing element.
     std::string routing();
+    // "/proc/asound/card0/pcm0p/sub0/status: "state: RUNNING" (the kernel reports the card's
+    // playback substream running)", or "...: "closed" (no player has it open)"
+    std::string playback();
     // "power supply "usb": online 1, usb_type "Unknown [SDP] DCP CDP""
     std::string power_supply();
     // "radio switches: rfkill0 (wlan) soft 1 hard 0, rfkill1 (bluetooth) soft 1 hard 0"

@@ -10,7 +10,6 @@
 #include "daemon_view.h"
 #include "device_log.h"
 #include "mainline_controls.h"
-#include "sink_events.h"
 #include "source_reports.h"
 #include "stored_settings.h"
 #include "values.h"
@@ -40,9 +39,8 @@ class Tour {
             modulator_log_ = std::make_unique<DeviceLog>(h_);
         }
         if (h_.options().profile == sim::Profile::mainline) {
-            sink_events_ = std::make_unique<SinkEvents>(h_.audio().server_address());
             view_ = std::make_unique<DaemonView>(h_);
-            mainline_ = std::make_unique<MainlineControls>(h_, *sink_events_, *view_);
+            mainline_ = std::make_unique<MainlineControls>(h_, *view_);
             sources_ = std::make_unique<SourceReports>(h_);
         }
     }
@@ -204,12 +202,15 @@ class Tour {
 
     void audio() {
         say("== Audio");
-        say("Playing into the sink \"sink.hw0\" and routing it to the transmitter ("
-            "\"KESA Function\" = On).");
-        h_.audio().start_playing();
         if (mainline_) {
+            say("Playing through the sound card and routing it to the transmitter ("
+                "\"KESA Function\" = On).");
+            mainline_->audio(true);
             mainline_->mixer(true);
         } else {
+            say("Playing into the sink \"sink.hw0\" and routing it to the transmitter ("
+                "\"KESA Function\" = On).");
+            h_.audio().start_playing();
             h_.sound_card().set_function_item(1);
         }
         if (!modulator_log_) {
@@ -307,7 +308,7 @@ class Tour {
 
     void auto_off() {
         say("== Silence");
-        h_.audio().stop_playing();
+        h_.hands().audio(false);
         if (modulator_log_) {
             say("Playback stops.");
         } else {
@@ -318,7 +319,7 @@ class Tour {
             "daemon switches the transmitter off and suspends it.");
         signals(2, 30s);
         step("auto-off");
-        h_.audio().start_playing();
+        h_.hands().audio(true);
         say("Playback starts again within the resume window:");
         signals(2, 20s);
         if (!modulator_log_) {
@@ -329,7 +330,7 @@ class Tour {
 
     void idle_exit() {
         say("== Idle exit");
-        h_.audio().stop_playing();
+        h_.hands().audio(false);
         set("state", g_variant_new_string("disabled"), "\"disabled\"");
         signals(2);
         step("switched-off");
@@ -353,7 +354,6 @@ class Tour {
     std::unique_ptr<DeviceLog> modulator_log_; // with a V4L2 modulator only
     /* The mainline profile only: its facts are changed, and its sources told, as in the
      * interactive session. */
-    std::unique_ptr<SinkEvents> sink_events_;
     std::unique_ptr<DaemonView> view_;
     std::unique_ptr<MainlineControls> mainline_;
     std::unique_ptr<SourceReports> sources_;

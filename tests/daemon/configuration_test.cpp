@@ -36,6 +36,7 @@ TEST(ConfigurationFile, EveryOptionIsReadIntoTheConfiguration) {
                                          "card=PCH\n"
                                          "jack-control=Headphone Mic Jack\n"
                                          "routing-element=FM Transmitter\n"
+                                         "audio-source=audio-server\n"
                                          "[audio-server]\n"
                                          "sink = alsa_output.platform-sound.stereo-fallback\n");
     EXPECT_EQ(configuration.profile, Profile::mainline);
@@ -44,6 +45,7 @@ TEST(ConfigurationFile, EveryOptionIsReadIntoTheConfiguration) {
     EXPECT_EQ(configuration.sound_card, "PCH");
     EXPECT_EQ(configuration.jack_control, "Headphone Mic Jack");
     EXPECT_EQ(configuration.routing_element, "FM Transmitter");
+    EXPECT_EQ(configuration.audio_source, AudioSource::audio_server);
     EXPECT_EQ(configuration.sink, "alsa_output.platform-sound.stereo-fallback");
 }
 
@@ -56,6 +58,7 @@ TEST(ConfigurationFile, AnEmptyFileGivesTheDefaults) {
     EXPECT_EQ(configuration.sound_card, "0");
     EXPECT_EQ(configuration.jack_control, "Headphone Jack");
     EXPECT_FALSE(configuration.routing_element);
+    EXPECT_EQ(configuration.audio_source, AudioSource::kernel);
     EXPECT_FALSE(configuration.sink);
 }
 
@@ -173,6 +176,8 @@ const FaultCase kFaults[] = {
      "card \"32\" is neither a card number from 0 to 31 nor a card id (up to 15 letters, "
      "digits, _ or -)",
      true},
+    {"audio_source_of_another_name", "[sound-card]\naudio-source=pulseaudio\n", 2,
+     "audio-source \"pulseaudio\" is neither kernel nor audio-server", true},
     {"card_as_device_name", "[sound-card]\ncard=hw:0\n", 2, "card \"hw:0\"", false},
     {"card_id_too_long", "[sound-card]\ncard=ABCDEFGHIJKLMNOP\n", 2, "card \"ABCDEFGHIJKLMNOP\"",
      false},

@@ -150,7 +150,8 @@ const MainlineRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Mainline, MainlineCases, ::testing::ValuesIn(kRows), kRowName);
 
-// Playback with no routing element configured, into the default sink or the configured one.
+// Audio heard from an audio server (audio-source=audio-server), with no routing element
+// configured: playback into the default sink or the configured one.
 struct AudioRow {
     const char *name;
     const char *configuration;
@@ -192,14 +193,93 @@ TEST_P(MainlineAudio, PlaybackKeepsTheTransmitterOnOnlyOnItsSink) {
     EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("0")}));
 }
 
+#define FROM_THE_AUDIO_SERVER "[sound-card]\naudio-source=audio-server\n"
 const AudioRow kAudioRows[] = {
-    {"no_routing_element_default_sink", "", nullptr, sim::PulseServer::kSinkName, true},
-    {"configured_sink", "[audio-server]\nsink=sink.other\n", "sink.other", "sink.other", true},
-    {"a_sink_other_than_the_configured_one", "[audio-server]\nsink=sink.other\n", "sink.other",
+    {"no_routing_element_default_sink", FROM_THE_AUDIO_SERVER, nullptr, sim::PulseServer::kSinkName,
+     true},
+    {"configured_sink", FROM_THE_AUDIO_SERVER "[audio-server]\nsink=sink.other\n", "sink.other",
+     "sink.other", true},
+    {"a_sink_other_than_the_configured_one",
+     FROM_THE_AUDIO_SERVER "[audio-server]\nsink=sink.other\n", "sink.other",
      sim::PulseServer::kSinkName, false},
 };
+#undef FROM_THE_AUDIO_SERVER
 
 INSTANTIATE_TEST_SUITE_P(Mainline, MainlineAudio, ::testing::ValuesIn(kAudioRows), kRowName);
+
+// Audio heard from the kernel (the default): the card's substreams changed in the sound folder
+// while the transmitter is suspended for silence. A change that plays brings it back; one that
+// does not is read and changes nothing.
+struct KernelAudioRow {
+    const char *name;
+    const char *configuration;
+    std::function<void(sim::AsoundFolder &)> change;
+    bool plays;
+};
+
+void PrintTo(const KernelAudioRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class MainlineKernelAudio : public Mainline, public ::testing::TestWithParam<KernelAudioRow> {};
+
+TEST_P(MainlineKernelAudio, OnlyARunningPlaybackSubstreamOfTheCardResumes) {
+    const KernelAudioRow &row = GetParam();
+    sim::HandsetOptions options;
+    options.time_speedup = "+0 x20"; /* 50 s of daemon time pass in 2.5 s */
+    options.configuration = row.configuration;
+    configure_routing = false;
+    start(sim::Profile::mainline, options);
+    Handset &h = handset();
+    EXPECT_FALSE(h.audio().running()) << "no audio server unless configured";
+    switch_on();
+    ASSERT_TRUE(h.client().wait_for_events(2, 20s)) << "silent: switched off";
+    EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("0")}));
+    h.client().clear();
+    row.change(h.asound());
+    if (row.plays) {
+        ASSERT_TRUE(h.client().wait_for_events(2, 20s));
+        EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("1")}));
+        EXPECT_EQ(state(), "enabled");
+    } else {
+        ASSERT_TRUE(card_polled());
+        EXPECT_TRUE(h.client().events().empty()) << described(h.client().events()).front();
+        EXPECT_EQ(state(), "disabled");
+    }
+    EXPECT_EQ(h.daemon_stderr().find("playback state"), std::string::npos) << h.daemon_stderr();
+}
+
+const KernelAudioRow kKernelAudioRows[] = {
+    {"card_named_by_id", "[sound-card]\ncard=Handset\n",
+     [](sim::AsoundFolder &asound) { asound.set_playing(true); }, true},
+    {"second_substream", "",
+     [](sim::AsoundFolder &asound) { asound.set_state("RUNNING", "pcm0p", 1); }, true},
+    {"prepared_not_running", "", [](sim::AsoundFolder &asound) { asound.set_state("PREPARED"); },
+     false},
+    {"card_without_playback_substream", "",
+     [](sim::AsoundFolder &asound) { asound.remove_devices(); }, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Mainline, MainlineKernelAudio, ::testing::ValuesIn(kKernelAudioRows),
+                         kRowName);
+
+class MainlineMissingCard : public Mainline, public ::testing::Test {};
+
+/* The switch-off comes after 50 s of the daemon's time, some fifty polls. */
+TEST_F(MainlineMissingCard, IsReportedOnceAndHeardAsSilence) {
+    sim::HandsetOptions options;
+    options.time_speedup = "+0 x20";
+    options.configuration = "[sound-card]\ncard=5\n";
+    configure_routing = false;
+    start(sim::Profile::mainline, options);
+    switch_on();
+    ASSERT_TRUE(handset().client().wait_for_events(2, 20s)) << "silent: switched off";
+    EXPECT_EQ(count_of("Unable to read the sound card's playback state: taking no audio (" +
+                       (handset().asound().path() / "card5").string() +
+                       ": No such file or directory)"),
+              1u)
+        << handset().daemon_stderr();
+}
 
 class MainlineSettings : public Mainline, public ::testing::Test {};
 

@@ -36,6 +36,18 @@ void ProfileHandset::expect_only(const std::vector<sim::BusEvent> &expected) {
     client.clear();
 }
 
+/* One poll reads the jack control and, when configured, the routing element, then the
+ * playback: the reads of two polls and one more mark a whole poll begun after now. */
+bool ProfileHandset::card_polled() {
+    if (handset_->options().profile != sim::Profile::mainline) {
+        return true;
+    }
+    const int per_poll = handset_->routing_element() ? 2 : 1;
+    const int reads = handset_->sound_card().elem_reads();
+    return sim::wait_until(
+        [&] { return handset_->sound_card().elem_reads() >= reads + 2 * per_poll + 1; }, 20s);
+}
+
 std::string ProfileHandset::state() {
     return get_string(*handset_, "state").value_or("?");
 }

@@ -51,6 +51,10 @@ class ProfileHandset {
     void expect_only(const std::vector<sim::BusEvent> &expected);
     std::string state();
     std::string startable();
+    // Mainline: waits until the daemon has read the sound card's controls and playback in one
+    // whole poll begun after this call (the card's control reads tell it); false when it did
+    // not within the deadline. Handset: true at once (its audio server sends each change).
+    bool card_polled();
 
     sim::Handset &handset() { return *handset_; }
     // Mainline: false leaves the routing element unset (audio always goes to the

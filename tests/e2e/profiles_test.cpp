@@ -207,8 +207,7 @@ TEST_P(Audio, OnlyRoutedPlaybackKeepsTheTransmitterFromSwitchingOff) {
     sim::Handset &h = handset();
     hands().routing(row.routed);
     if (row.playing) {
-        h.audio().start_playing();
-        ASSERT_TRUE(h.audio().wait_for_sink_state("RUNNING", 10s));
+        hands().audio(true);
     }
     switch_on();
     if (row.kept_on) {
@@ -224,11 +223,12 @@ TEST_P(Audio, OnlyRoutedPlaybackKeepsTheTransmitterFromSwitchingOff) {
     EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("0")}));
     h.client().clear();
     EXPECT_EQ(state(), "disabled");
-    /* Sound played into the transmitter's sink brings it back within the resume window. */
+    /* Sound played into the transmitter brings it back within the resume window. */
     if (row.playing) {
-        h.audio().stop_playing();
+        hands().audio(false);
+        ASSERT_TRUE(card_polled()) << "the stop is news to the daemon, so the start is too";
     }
-    h.audio().start_playing();
+    hands().audio(true);
     ASSERT_TRUE(h.client().wait_for_events(2, 20s));
     EXPECT_EQ(described(h.client().events()), described({signal("Changed"), info("1")}));
     EXPECT_EQ(state(), "enabled");

@@ -58,6 +58,8 @@ TEST_F(MainlineSimulator, TheTourRunsToItsEndAndTellsEachSourcesReport) {
              "  ModemManager: Modem/0 Calls []",
              /* Each change, as its source reported it. */
              "  mixer element \"KESA Function\": On",
+             "  /proc/asound/card0/pcm0p/sub0/status: \"state: RUNNING\" (the kernel reports the "
+             "card's playback substream running)",
              "  jack control \"Headphone Jack\": plugged",
              "  ModemManager: Modem/0 CallAdded Call/0 (state active)",
              "  ModemManager: Call/0 state active -> terminated",
@@ -166,6 +168,11 @@ const std::vector<WordCase> kWordCases = {
     {"charger off",
      {"The charger is unplugged.", "  UPower: line_power_AC Online false",
       "  modulator: Tune Power Level=120"}},
+    /* Playing while on: a modulator plays no signal tone, so the daemon shows nothing. */
+    {"play",
+     {"Audio plays through the sound card.",
+      "  /proc/asound/card0/pcm0p/sub0/status: \"state: RUNNING\" (the kernel reports the "
+      "card's playback substream running)"}},
     {"mixer on",
      {"The sound card's routing element is set to On: audio goes out through the transmitter.",
       "  mixer element \"KESA Function\": On"}},

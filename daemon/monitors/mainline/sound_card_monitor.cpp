@@ -26,13 +26,16 @@ std::optional<bool> reading_to_tell(ControlElement &control, FollowedFact &fact)
 
 } // namespace
 
-/* The listener starts with audio not routed and is told the routing only when it changes. */
+/* The listener starts with audio not routed and no sink running; it is told each of them only
+ * when it changes. */
 SoundCardMonitor::SoundCardMonitor(PlatformListener &listener, CardControlName jack,
-                                   CardControlName routing, std::chrono::milliseconds interval)
+                                   CardControlName routing, std::optional<CardPlayback> playback,
+                                   std::chrono::milliseconds interval)
     : listener_(listener), interval_(interval),
       jack_(element(ControlInterface::card, std::move(jack))),
       routing_(element(ControlInterface::mixer, std::move(routing))),
-      plugged_(text::kNoJackControl), routed_(text::kNoRoutingElement, false) {}
+      playback_(std::move(playback)), plugged_(text::kNoJackControl),
+      routed_(text::kNoRoutingElement, false), playing_(text::kNoCardPlayback, false) {}
 
 void SoundCardMonitor::start() {
     if (!jack_) {
@@ -54,6 +57,13 @@ void SoundCardMonitor::poll() {
     if (routing_) {
         if (std::optional<bool> routed = reading_to_tell(*routing_, routed_)) {
             listener_.mixer_routing_changed(*routed);
+        }
+    }
+    if (playback_) {
+        PlaybackReading reading = playback_->read();
+        bool running = reading.running.value_or(false);
+        if (reading.running ? playing_.read(running) : playing_.missing(reading.problem)) {
+            listener_.sink_running_read(running);
         }
     }
 }

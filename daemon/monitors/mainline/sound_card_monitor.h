@@ -1,9 +1,10 @@
-/* The sound card's jack and routing controls, read together once a second: whether
- * headphones are plugged in (a jack's boolean control) and whether the card routes audio to
- * the transmitter (a mixer element; none configured means always). One poll serves both, as
- * it serves the handset's mixer element, rather than the card's change notices: a poll also
- * finds a card or control that appears later, and it works alike on emulated cards, which
- * cannot deliver those notices. */
+/* The sound card's jack and routing controls and its playback, read together once a second:
+ * whether headphones are plugged in (a jack's boolean control), whether the card routes audio
+ * to the transmitter (a mixer element; none configured means always) and, when audio is taken
+ * from the kernel, whether a playback substream of the card runs (card_playback.h). One poll
+ * serves all three, as it serves the handset's mixer element, rather than the card's change
+ * notices: a poll also finds a card or control that appears later, and it works alike on
+ * emulated cards, which cannot deliver those notices. */
 #ifndef KESA_SOUND_CARD_MONITOR_H
 #define KESA_SOUND_CARD_MONITOR_H
 
@@ -13,6 +14,7 @@
 
 #include "base/timeout.h"
 #include "drivers/control_element.h"
+#include "monitors/mainline/card_playback.h"
 #include "monitors/mainline/followed_fact.h"
 #include "monitors/platform_listener.h"
 
@@ -31,16 +33,20 @@ inline const CardControlName kDefaultJackControl{"0", "Headphone Jack"};
 
 class SoundCardMonitor {
   public:
+    /* `playback`: the card whose playback substreams tell whether audio plays (as the sink
+     * running); none when another monitor tells that. */
     SoundCardMonitor(PlatformListener &listener, CardControlName jack = kDefaultJackControl,
                      CardControlName routing = {},
+                     std::optional<CardPlayback> playback = std::nullopt,
                      std::chrono::milliseconds interval = kSoundCardPollInterval);
 
     /* Tells the first readings and starts the poll. Never fails: a card or control that is
      * missing or unreadable is reported once each time it goes, and counts as unplugged
-     * (jack) or not routed (mixer element) until a later poll reads it. */
+     * (jack), not routed (mixer element) or silent (playback) until a later poll reads it. */
     void start();
 
-    /* One reading of both controls: each is told when it differs from the last told. */
+    /* One reading of the controls and the playback: each is told when it differs from the last
+     * told. */
     void poll();
 
     bool polling() const { return poll_.armed(); }
@@ -50,8 +56,10 @@ class SoundCardMonitor {
     std::chrono::milliseconds interval_;
     std::optional<ControlElement> jack_;
     std::optional<ControlElement> routing_;
+    std::optional<CardPlayback> playback_;
     FollowedFact plugged_;
     FollowedFact routed_;
+    FollowedFact playing_;
     Timeout poll_;
 };
 
