@@ -141,6 +141,18 @@ void Handset::read_card_controls() {
     }
 }
 
+V4l2Modulator &Handset::plug_modulator(int index, ModulatorOptions options) {
+    std::unique_ptr<V4l2Modulator> &place = modulators_[index];
+    if (place && !place->unplugged()) {
+        throw std::logic_error("sim: a modulator is plugged in at /dev/radio" +
+                               std::to_string(index));
+    }
+    place.reset();
+    place = std::make_unique<V4l2Modulator>(*testbed_, index, std::move(options));
+    place->announce("add");
+    return *place;
+}
+
 void Handset::start_devices() {
     testbed_ = std::make_unique<Testbed>();
     if (options_.chip == Chip::handset) {
@@ -155,7 +167,7 @@ void Handset::start_devices() {
         }
     }
     if (options_.radio_index >= 0 && options_.chip == Chip::v4l2) {
-        modulator_ =
+        modulators_[options_.radio_index] =
             std::make_unique<V4l2Modulator>(*testbed_, options_.radio_index, options_.modulator);
     } else if (options_.radio_index >= 0) {
         radio_ = std::make_unique<RadioNode>(*testbed_, options_.radio_index);

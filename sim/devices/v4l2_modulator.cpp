@@ -1,6 +1,8 @@
 #include "v4l2_modulator.h"
 
 #include "testbed.h"
+
+#include <umockdev.h>
 #include "v4l2_fm_tx_controls.h"
 #include "v4l2_modulator_requests.h"
 
@@ -36,6 +38,10 @@ constexpr int kVideo4LinuxFirstRadioMinor = 64;
 
 // The device numbers let V4L2 clients recognise the node: they look its major and minor up
 // under /sys/dev/char.
+std::string device_path(int index) {
+    return "/sys/devices/virtual/video4linux/radio" + std::to_string(index);
+}
+
 std::string node_description(int index) {
     std::string name = "radio" + std::to_string(index);
     std::string minor = std::to_string(kVideo4LinuxFirstRadioMinor + index);
@@ -90,8 +96,8 @@ V4l2Modulator::make_shared_state(const ModulatorOptions &options) {
 }
 
 V4l2Modulator::V4l2Modulator(Testbed &testbed, int index, ModulatorOptions options)
-    : testbed_(testbed), options_(std::move(options)), devnode_(add_node(testbed, index)),
-      shared_(make_shared_state(options_)),
+    : testbed_(testbed), options_(std::move(options)), syspath_(device_path(index)),
+      devnode_(add_node(testbed, index)), shared_(make_shared_state(options_)),
       handler_(testbed, {devnode_},
                [shared = shared_](IoctlCall &call) { return handle(*shared, call); }) {}
 
@@ -131,6 +137,22 @@ void V4l2Modulator::vanish() {
     std::lock_guard lock(shared_->mutex);
     shared_->state.vanished = true;
     replace_with_absent_device(testbed_.real_path(devnode_));
+}
+
+void V4l2Modulator::announce(const char *action) {
+    umockdev_testbed_uevent(testbed_.get(), syspath_.c_str(), action);
+}
+
+void V4l2Modulator::unplug() {
+    if (unplugged_)
+        return;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->state.vanished = true;
+    }
+    announce("remove");
+    umockdev_testbed_remove_device(testbed_.get(), syspath_.c_str());
+    unplugged_ = true;
 }
 
 std::uint32_t V4l2Modulator::frequency() const {

@@ -61,6 +61,14 @@ class V4l2Modulator {
     // open of the node against a process's 50 descriptor slots, and ends the process when they
     // are used up: a program may try to open it again a few dozen times, not forever.)
     void vanish();
+    // Sends the uevent `action` ("add", ...) of the node's device, as the kernel does when it
+    // is plugged in.
+    void announce(const char *action);
+    // The device is pulled out: its requests fail with ENODEV, the kernel announces "remove",
+    // and the device leaves the testbed (/sys and /dev). Cannot be undone: a modulator plugged
+    // in at the same index is a new V4l2Modulator, made once this one is destroyed.
+    void unplug();
+    bool unplugged() const { return unplugged_; }
 
     // The frequency in the device's units (see ModulatorOptions::low_units).
     std::uint32_t frequency() const;
@@ -87,7 +95,9 @@ class V4l2Modulator {
 
     Testbed &testbed_;
     ModulatorOptions options_;
+    std::string syspath_;
     std::string devnode_;
+    bool unplugged_ = false;
     std::shared_ptr<Shared> shared_;
     IoctlHandler handler_;
 };

@@ -3,6 +3,7 @@
 // reported told after the change.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "controls.h"
@@ -21,7 +22,11 @@ class MainlineControls final : public Controls {
   public:
     MainlineControls(sim::Handset &handset, SinkEvents &sink_events, DaemonView &view)
         : handset_(handset), sink_events_(sink_events), view_(view), reports_(handset),
-          catch_up_(handset) {}
+          catch_up_(handset) {
+        if (handset.options().radio_index >= 0) {
+            modulators_.insert(handset.options().radio_index);
+        }
+    }
 
     void headphones(bool in) override;
     // What the cable is plugged into: "host" (a computer's port), "charger" (a wall charger)
@@ -35,6 +40,8 @@ class MainlineControls final : public Controls {
     // The region is the configuration file's: says so.
     void region(int code) override;
     void authorization(bool allowed) override;
+    // "in": a modulator at the first free /dev/radioN; "out": the first one plugged in goes.
+    void modulator(bool in) override;
 
     // "headphones out, USB none, radio switches unblocked, no call, charger off, audio
     // stopped, routing off, authorization allow".
@@ -61,6 +68,8 @@ class MainlineControls final : public Controls {
     bool playing_ = false;
     bool routed_ = false;
     bool allowed_ = true;
+    // The /dev/radioN of the modulators plugged in now, in order of N.
+    std::set<int> modulators_;
 };
 
 } // namespace simulate

@@ -264,7 +264,7 @@ TEST_F(MainlineSimulator, AuthorizationDenyMakesKesactlsChangesFailAndAllowLetsT
     ASSERT_TRUE(program.send("status"));
     ASSERT_TRUE(program.wait_for_line("  handset: headphones out, USB none, radio switches "
                                       "unblocked, no call, charger off, audio stopped, routing "
-                                      "off, authorization deny",
+                                      "off, authorization deny, modulator /dev/radio0",
                                       30s));
     EXPECT_EQ(section(narration(program.out_lines()), "> kesactl on", "> status"),
               (std::vector<std::string>{"> kesactl on",
