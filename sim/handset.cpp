@@ -143,14 +143,21 @@ void Handset::read_card_controls() {
 
 V4l2Modulator &Handset::plug_modulator(int index, ModulatorOptions options) {
     std::unique_ptr<V4l2Modulator> &place = modulators_[index];
-    if (place && !place->unplugged()) {
-        throw std::logic_error("sim: a modulator is plugged in at /dev/radio" +
-                               std::to_string(index));
+    if (place) {
+        throw std::logic_error("sim: /dev/radio" + std::to_string(index) +
+                               " had a modulator already; umockdev cannot make its node again");
     }
-    place.reset();
     place = std::make_unique<V4l2Modulator>(*testbed_, index, std::move(options));
-    place->announce("add");
     return *place;
+}
+
+V4l2Modulator *Handset::first_plugged_modulator() {
+    for (auto &[index, modulator] : modulators_) {
+        if (modulator && !modulator->unplugged()) {
+            return modulator.get();
+        }
+    }
+    return nullptr;
 }
 
 void Handset::start_devices() {

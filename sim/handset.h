@@ -143,10 +143,13 @@ class Handset {
     // The modulator at /dev/radio<index>, plugged in at start or later (also once pulled out);
     // std::out_of_range when there is none.
     V4l2Modulator &modulator(int index) { return *modulators_.at(index); }
-    // A V4L2 modulator plugged in at /dev/radio<index> and announced with "add"; one pulled out
-    // of that index before is dropped first (the daemon must have closed it by then).
-    // std::logic_error while one is plugged in there.
+    // A V4L2 modulator plugged in at /dev/radio<index>, announced with "add" as it is added.
+    // std::logic_error for an index that had a modulator before: umockdev 0.17.16 cannot make
+    // a device node again at a path it made once in the testbed.
     V4l2Modulator &plug_modulator(int index, ModulatorOptions options = {});
+    // The plugged-in modulator of the lowest index (the one a daemon takes first); nullptr
+    // when none is plugged in.
+    V4l2Modulator *first_plugged_modulator();
     // The modulator at the index is pulled out (see V4l2Modulator::unplug()).
     void unplug_modulator(int index) { modulator(index).unplug(); }
     SoundCard &sound_card() { return *sound_card_; }

@@ -133,9 +133,7 @@ void MainlineControls::modulator(bool in) {
     }
     int index = 0;
     if (in) {
-        while (modulators_.count(index) != 0) {
-            ++index;
-        }
+        index = next_index_++;
         say("An FM transmitter is plugged in at /dev/radio" + std::to_string(index) + ".");
         handset_.plug_modulator(index);
         modulators_.insert(index);

@@ -25,6 +25,7 @@ class MainlineControls final : public Controls {
           catch_up_(handset) {
         if (handset.options().radio_index >= 0) {
             modulators_.insert(handset.options().radio_index);
+            next_index_ = handset.options().radio_index + 1;
         }
     }
 
@@ -40,7 +41,8 @@ class MainlineControls final : public Controls {
     // The region is the configuration file's: says so.
     void region(int code) override;
     void authorization(bool allowed) override;
-    // "in": a modulator at the first free /dev/radioN; "out": the first one plugged in goes.
+    // "in": a modulator at a /dev/radioN that had none yet; "out": the first one plugged in
+    // goes.
     void modulator(bool in) override;
 
     // "headphones out, USB none, radio switches unblocked, no call, charger off, audio
@@ -70,6 +72,8 @@ class MainlineControls final : public Controls {
     bool allowed_ = true;
     // The /dev/radioN of the modulators plugged in now, in order of N.
     std::set<int> modulators_;
+    // The N for the next one plugged in (the testbed cannot make a node twice).
+    int next_index_ = 0;
 };
 
 } // namespace simulate

@@ -213,7 +213,7 @@ std::string mainline_help() {
            "                       what the authorization service (polkit) answers from now on\n"
            "                       when a client asks to change the transmitter\n"
            "  modulator in|out     a USB FM transmitter (a V4L2 modulator) is plugged in at the\n"
-           "                       first free /dev/radioN, or the first one is pulled out\n";
+           "                       next /dev/radioN, or the first one is pulled out\n";
 }
 
 } // namespace

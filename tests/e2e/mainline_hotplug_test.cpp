@@ -4,9 +4,10 @@
 // second one beside the one in use.
 #include "profile_fixture.h"
 
-#include <dirent.h>
 #include <linux/videodev2.h>
-#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -25,20 +26,30 @@ class Hotplug : public ProfileHandset {
         return sim::wait_until([&] { return startable() == text; }, 20s);
     }
 
-    // Some descriptor of the daemon names the node's file in the testbed (also once deleted).
+    // Some descriptor of the daemon is open on the node. umockdev makes a device node a link
+    // to a pseudo-terminal, which is what the daemon's descriptor names: the link is read the
+    // first time (while the node is there) and kept.
     bool daemon_holds(const std::string &devnode) {
+        auto known = node_terminals_.find(devnode);
+        if (known == node_terminals_.end()) {
+            std::error_code error;
+            std::filesystem::path terminal =
+                std::filesystem::read_symlink(handset().testbed().real_path(devnode), error);
+            if (error) {
+                ADD_FAILURE() << devnode << " is no link: " << error.message();
+                return false;
+            }
+            known = node_terminals_.emplace(devnode, terminal.string()).first;
+        }
         std::optional<pid_t> pid = handset().daemon_pid();
         if (!pid) {
             return false;
         }
-        const std::string node = handset().testbed().real_path(devnode);
-        const std::string folder = "/proc/" + std::to_string(*pid) + "/fd";
-        std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(folder.c_str()), closedir);
-        while (const dirent *entry = listing ? readdir(listing.get()) : nullptr) {
-            char target[4096] = {};
-            std::string link = folder + "/" + entry->d_name;
-            ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-            if (length > 0 && std::string(target, length).rfind(node, 0) == 0) {
+        const std::filesystem::path folder = "/proc/" + std::to_string(*pid) + "/fd";
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path(), unreadable) == known->second) {
                 return true;
             }
         }
@@ -54,30 +65,37 @@ class Hotplug : public ProfileHandset {
             20s);
     }
 
-    // The modulator carries the daemon's frequency, and sound when on.
+    // The modulator is muted, or on air on the daemon's frequency (tuned only then).
     void expect_programmed(int index, bool on) {
         sim::V4l2Modulator &modulator = handset().modulator(index);
-        std::optional<guint32> khz = get_uint(handset(), "frequency");
-        ASSERT_TRUE(khz);
-        EXPECT_EQ(modulator.frequency(),
-                  sim::V4l2Modulator::units_from_khz(*khz, modulator.options().low_units));
         EXPECT_EQ(modulator.value(V4L2_CID_AUDIO_MUTE), on ? 0 : 1);
+        if (on) {
+            std::optional<guint32> khz = get_uint(handset(), "frequency");
+            ASSERT_TRUE(khz);
+            EXPECT_EQ(modulator.frequency(),
+                      sim::V4l2Modulator::units_from_khz(*khz, modulator.options().low_units));
+        }
     }
 
     std::string stderr_text() { return handset().daemon_stderr(); }
+
+  private:
+    std::map<std::string, std::string> node_terminals_;
 };
 
 // How the modulator in use goes away.
 enum class Going {
     unplugged, // pulled out: its requests fail with ENODEV, and "remove" is announced
-    failing,   // its requests fail with ENODEV, and no event comes
+    failing,   // its requests fail with ENODEV, and no event comes: a Set of `poke` that
+               // makes a request to it fails, and tells the daemon
 };
 
 struct GoneRow {
     const char *name;
     bool on;
     Going going;
-    int back_at; // where a modulator is plugged in afterwards
+    const char *poke; // "frequency" (a request only while on) or "rds_text"
+    int back_at;      // where a modulator is plugged in afterwards
     std::vector<sim::BusEvent> when_gone;
     std::vector<sim::BusEvent> when_back;
     const char *state_back;
@@ -104,12 +122,14 @@ TEST_P(HotplugGone, ReleasedAtOnceAndTakenBackWithinTheWindow) {
     } else {
         handset().modulator().vanish();
         /* The daemon finds out at its next request to the device. */
-        EXPECT_NE(set_string(handset(), "rds_text", "gone"), "ok");
+        EXPECT_NE(std::string(row.poke) == "frequency" ? set_uint(handset(), row.poke, 100000)
+                                                       : set_string(handset(), row.poke, "gone"),
+                  "ok");
     }
     ASSERT_TRUE(handset().client().wait_for_events(row.when_gone.size(), 20s));
     EXPECT_EQ(described(handset().client().events()), described(row.when_gone));
     handset().client().clear();
-    EXPECT_TRUE(released(0));
+    EXPECT_TRUE(released(0)) << stderr_text();
     EXPECT_EQ(state(), "disabled");
     EXPECT_EQ(startable(), kNoTransmitter);
     EXPECT_NE(stderr_text().find("FM transmitter /dev/radio0 is gone"), std::string::npos)
@@ -135,11 +155,11 @@ const std::vector<sim::BusEvent> kResumed = {signal("Changed"), info("1")};
 const std::vector<sim::BusEvent> kStartableChanged = {signal("Changed"), info("0")};
 
 const GoneRow kGoneRows[] = {
-    {"unplugged_while_on", true, Going::unplugged, 0, kGoneWhileOn, kResumed, "enabled"},
-    {"unplugged_while_off", false, Going::unplugged, 0, kStartableChanged, kStartableChanged,
-     "disabled"},
-    {"enodev_while_on", true, Going::failing, 1, kGoneWhileOn, kResumed, "enabled"},
-    {"enodev_while_off", false, Going::failing, 1, kStartableChanged, kStartableChanged,
+    {"unplugged_while_on", true, Going::unplugged, nullptr, 1, kGoneWhileOn, kResumed, "enabled"},
+    {"unplugged_while_off", false, Going::unplugged, nullptr, 1, kStartableChanged,
+     kStartableChanged, "disabled"},
+    {"enodev_while_on", true, Going::failing, "frequency", 1, kGoneWhileOn, kResumed, "enabled"},
+    {"enodev_while_off", false, Going::failing, "rds_text", 1, kStartableChanged, kStartableChanged,
      "disabled"},
 };
 
@@ -161,6 +181,8 @@ TEST_F(HotplugCases, NoneAtStartThenOnePluggedIn) {
         << stderr_text();
     EXPECT_NE(set_string(handset(), "state", "enabled"), "ok");
     ASSERT_EQ(set_string(handset(), "rds_ps", "Hotplug"), "ok");
+    ASSERT_TRUE(handset().client().wait_for_events(1, 10s)); /* its "Changed" */
+    handset().client().clear();
 
     handset().plug_modulator(0);
     expect_only({signal("Changed"), info("0")});
@@ -184,6 +206,7 @@ TEST_F(HotplugCases, StartLineNamesTheModulator) {
 TEST_F(HotplugCases, SecondModulatorIsTakenWhenTheFirstGoes) {
     start_mainline();
     switch_on();
+    ASSERT_TRUE(daemon_holds("/dev/radio0"));
     sim::V4l2Modulator &second = handset().plug_modulator(1);
     expect_only({});
     EXPECT_TRUE(second.requests().empty()) << "the second one is not even opened";
@@ -217,10 +240,10 @@ TEST_F(HotplugCases, BackAfterTheResumeWindowStaysOff) {
             return std::chrono::steady_clock::now() - gone_at > 12s;
         },
         30s));
-    handset().plug_modulator(0);
+    handset().plug_modulator(1);
     expect_only({signal("Changed"), info("0")});
-    EXPECT_EQ(state(), "disabled");
-    expect_programmed(0, false);
+    EXPECT_EQ(state(), "disabled") << stderr_text();
+    expect_programmed(1, false);
 }
 
 // A pinned node that is not there at start is waited for, and it is the only one taken.

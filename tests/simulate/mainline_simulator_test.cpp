@@ -94,6 +94,8 @@ constexpr const char *kScenario = "kesactl on\n"
                                   "charger off\n"
                                   "play\n"
                                   "mixer on\n"
+                                  "modulator out\n"
+                                  "modulator in\n"
                                   "region 3\n"
                                   "usb b_idle\n"
                                   "status\n";
@@ -203,9 +205,9 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
         expect_nothing_left(program);
         EXPECT_EQ(program.err_lines(),
                   (std::vector<std::string>{
-                      "kesa-simulate: line 17: \"region\" is a command of the handset profile, "
+                      "kesa-simulate: line 19: \"region\" is a command of the handset profile, "
                       "not of the mainline profile (help lists the commands)",
-                      "kesa-simulate: line 18: usage: usb host|charger|none"}));
+                      "kesa-simulate: line 20: usage: usb host|charger|none"}));
         narrations.push_back(without_banners(narration(program.out_lines())));
     }
     EXPECT_EQ(narrations[0], narrations[1]);
@@ -215,7 +217,7 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
     }
     EXPECT_TRUE(has_line(told, "  handset: headphones out, USB none, radio switches unblocked, "
                                "no call, charger off, audio playing, routing on, authorization "
-                               "allow"))
+                               "allow, modulator /dev/radio0"))
         << ::testing::PrintToString(told);
 }
 

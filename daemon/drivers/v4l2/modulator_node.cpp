@@ -17,17 +17,12 @@ std::string field_text(const uint8_t *field, std::size_t size) {
 } // namespace
 
 int ModulatorNode::request(unsigned long number, void *argument) const {
-    if (gone_) {
-        errno = ENODEV;
-        return -1;
-    }
     int result = 0;
     do {
         result = ioctl(fd_.get(), number, argument);
     } while (result < 0 && errno == EINTR);
     if (result < 0 && errno == ENODEV) {
         gone_ = true;
-        fd_.reset();
     }
     return result;
 }

@@ -1,7 +1,7 @@
 /* A V4L2 radio node with an FM modulator: the requests the daemon makes of it, one function
  * each. Nothing is reported here; a failed request answers false with errno telling why. A
- * request that fails with ENODEV (the device was unplugged) closes the descriptor at once, so
- * that the driver can let the device go; every later request then fails with ENODEV too. */
+ * request that fails with ENODEV (the device was unplugged) is remembered, for an owner that
+ * lets such a node go. */
 #ifndef KESA_MODULATOR_NODE_H
 #define KESA_MODULATOR_NODE_H
 
@@ -22,7 +22,7 @@ class ModulatorNode {
 
     const std::string &path() const { return path_; }
     int fd() const { return fd_.get(); }
-    /* A request found the device gone; the descriptor is closed. */
+    /* A request failed with ENODEV: the device is gone. */
     bool gone() const { return gone_; }
 
     /* The capabilities of this node (the device's own where the driver gives them). */
@@ -44,11 +44,11 @@ class ModulatorNode {
 
   private:
     bool set_extended(v4l2_ext_control &control) const;
-    /* The ioctl, repeated when a signal interrupts it; ENODEV lets the descriptor go. */
+    /* The ioctl, repeated when a signal interrupts it; ENODEV is remembered. */
     int request(unsigned long number, void *argument) const;
 
-    /* Mutable: whichever request finds the device gone closes it. */
-    mutable UniqueFd fd_;
+    UniqueFd fd_;
+    /* Mutable: whichever request finds the device gone tells it. */
     mutable bool gone_ = false;
     std::string path_;
 };

@@ -77,7 +77,8 @@ void ModulatorSlot::release_if_gone() {
     if (!chip_ || !chip_->gone()) {
         return;
     }
-    report::formatted_line(text::kModulatorGone, chip_->node().path().c_str());
+    lost_path_ = chip_->node().path();
+    report::formatted_line(text::kModulatorGone, lost_path_.c_str());
     chip_.reset();
     lost_notice_.arm_idle([this] {
         if (lost_) {

@@ -29,6 +29,8 @@ class ModulatorSlot final : public TransmitterChip {
     bool occupied() const { return chip_ != nullptr; }
     /* A modulator found gone is not told of yet. */
     bool loss_pending() const { return lost_notice_.armed(); }
+    /* The node of the last modulator found gone; empty before the first. */
+    const std::string &lost_path() const { return lost_path_; }
     /* The node of the modulator held; nothing when none is. */
     std::optional<std::string> path() const;
     /* Takes a node with a modulator: locks it without waiting and brings it up. False (and
@@ -61,6 +63,7 @@ class ModulatorSlot final : public TransmitterChip {
     std::string driver_;
     std::string card_;
     std::optional<Band> band_;
+    std::string lost_path_;
     std::function<void()> lost_;
     Timeout lost_notice_;
 };

@@ -66,9 +66,11 @@ bool ModulatorMonitor::start() {
 void ModulatorMonitor::event(const char *action, GUdevDevice *device) {
     const std::string_view what = action != nullptr ? action : "";
     if (what == "remove" && holds(device)) {
+        const std::string path = slot_.path().value_or("");
+        report::formatted_line(text::kModulatorGone, path.c_str());
         slot_.release();
         listener_.transmitter_read(false);
-        take_present();
+        take_present(path);
     } else if (what == "add" && !slot_.occupied() && !slot_.loss_pending() && wanted(device)) {
         if (std::optional<std::string> path = device_file(device)) {
             take(*path);
@@ -76,16 +78,17 @@ void ModulatorMonitor::event(const char *action, GUdevDevice *device) {
     }
 }
 
-/* A request found the modulator gone; it is let go already. */
+/* A request found the modulator gone; it is let go already. Its node, which may be listed
+ * until its remove event comes, is not opened again. */
 void ModulatorMonitor::lost() {
     listener_.transmitter_read(false);
-    take_present();
+    take_present(slot_.lost_path());
 }
 
-bool ModulatorMonitor::take_present() {
+bool ModulatorMonitor::take_present(const std::string &skipped) {
     for (const ObjectOwner<GUdevDevice> &device : nodes_->devices()) {
         std::optional<std::string> path = device_file(device.get());
-        if (path && wanted(device.get()) && take(*path)) {
+        if (path && *path != skipped && wanted(device.get()) && take(*path)) {
             return true;
         }
     }

@@ -32,8 +32,9 @@ class ModulatorMonitor final : public PlatformMonitors {
   private:
     void event(const char *action, GUdevDevice *device);
     void lost();
-    /* Takes the first present modulator into the empty slot; whether one was taken. */
-    bool take_present();
+    /* Takes the first present modulator but `skipped` into the empty slot; whether one was
+     * taken. */
+    bool take_present(const std::string &skipped = {});
     bool take(const std::string &path);
     bool wanted(GUdevDevice *device) const;
     bool holds(GUdevDevice *device) const;
