@@ -171,6 +171,23 @@ const std::vector<WordCase> kWordCases = {
     {"mixer on",
      {"The sound card's routing element is set to On: audio goes out through the transmitter.",
       "  mixer element \"KESA Function\": On"}},
+    /* The transmitter goes off with it, and comes back on with the one plugged in next. */
+    {"modulator out",
+     {"The FM transmitter at /dev/radio0 is pulled out.",
+      "  video4linux radio0 (uevent \"remove\")",
+      "  daemon: signal Error(kesa_ni_transmitter_error)", "  daemon: signal Changed()",
+      "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled; startable true -> No FM transmitter connected",
+      kOff}},
+    {"modulator in",
+     {"An FM transmitter is plugged in at /dev/radio1.", "  video4linux radio1 (uevent \"add\")",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
+      "  properties: state disabled -> enabled; startable No FM transmitter connected -> true",
+      "  modulator: sub-carriers stereo rds, Pilot Tone Feature Enabled=1, Pilot Tone "
+      "Frequency=19000, RDS Program ID=6099, Mute=1, Pre-Emphasis=1, RDS PS Name=\"Kavri   \", "
+      "RDS Radio Text=\"                                \", Mute=0, Tune Power Level=120, "
+      "frequency 95.0 MHz, Tune Power Level=120",
+      kOn}},
 };
 
 std::vector<std::string> without_banners(const std::vector<std::string> &lines) {
@@ -217,7 +234,7 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
     }
     EXPECT_TRUE(has_line(told, "  handset: headphones out, USB none, radio switches unblocked, "
                                "no call, charger off, audio playing, routing on, authorization "
-                               "allow, modulator /dev/radio0"))
+                               "allow, modulator /dev/radio1"))
         << ::testing::PrintToString(told);
 }
 
