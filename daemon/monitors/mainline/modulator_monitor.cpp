@@ -52,7 +52,7 @@ ModulatorMonitor::~ModulatorMonitor() {
     slot_.on_lost(nullptr);
 }
 
-bool ModulatorMonitor::start() {
+void ModulatorMonitor::start() {
     nodes_ = std::make_unique<UdevClass>(
         kSubsystem, [this](const char *action, GUdevDevice *device) { event(action, device); });
     if (slot_.occupied()) {
@@ -60,7 +60,6 @@ bool ModulatorMonitor::start() {
     } else if (!take_present()) {
         report::formatted_line(text::kMainlineProfileLine, text::kNoModulatorConnected);
     }
-    return true;
 }
 
 void ModulatorMonitor::event(const char *action, GUdevDevice *device) {

@@ -14,20 +14,21 @@
 #include "drivers/v4l2/modulator_slot.h"
 #include "monitors/mainline/udev_class.h"
 #include "monitors/platform_listener.h"
-#include "root/platform_monitors.h"
 
 namespace kesa {
 
-class ModulatorMonitor final : public PlatformMonitors {
+class ModulatorMonitor {
   public:
     /* pinned: the only node to use (its device node path); nothing for any radio node. */
     ModulatorMonitor(ModulatorSlot &slot, PlatformListener &listener,
                      std::optional<std::string> pinned);
-    ~ModulatorMonitor() override;
+    ~ModulatorMonitor();
+    ModulatorMonitor(const ModulatorMonitor &) = delete;
+    ModulatorMonitor &operator=(const ModulatorMonitor &) = delete;
 
     /* Prints which modulator the mainline profile drives, or that none is connected, and
      * follows the class from then on. Never fails. */
-    bool start() override;
+    void start();
 
   private:
     void event(const char *action, GUdevDevice *device);
