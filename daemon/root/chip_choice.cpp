@@ -63,11 +63,9 @@ ChosenChip choose_chip(std::optional<unsigned> charger_power_level,
     if (named != nullptr && *named != '\0') {
         return named_modulator(named, charger_power_level, profile);
     }
-    if (profile == Profile::mainline) {
-        return modulator(find_modulator(), nullptr, charger_power_level, profile);
-    }
     if (handset_chip_absent()) {
-        if (std::optional<ModulatorNode> node = find_modulator()) {
+        std::optional<ModulatorNode> node = find_modulator();
+        if (node || profile == Profile::mainline) {
             return modulator(std::move(node), nullptr, charger_power_level, profile);
         }
     }

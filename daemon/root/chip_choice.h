@@ -1,17 +1,15 @@
 /* Which transmitter chip the daemon drives, decided once at start:
- *  - in the mainline profile (configured, or the only one built), a V4L2 FM modulator that may
- *    come and go: the one found now, if any, is taken, and others are followed while the daemon
- *    runs (only the node KESAD_RADIO_NODE names, when it is set; a named node that exists but
- *    has no usable modulator ends the start-up);
  *  - the FM modulator of the radio node that KESAD_RADIO_NODE names, when it is set; a node
- *    that does not open or has no modulator ends the start-up;
+ *    that does not open or has no modulator ends the start-up (in the mainline profile a node
+ *    that is not there yet is waited for);
  *  - otherwise, where the handset chip's attribute folder is absent, the first /dev/radioN
- *    whose capabilities hold a modulator;
+ *    whose capabilities hold a modulator; in the mainline profile (configured, or the only one
+ *    built) also none, waiting for one;
  *  - otherwise the handset's chip (also where there is neither: its start-up then reports
- *    what is missing), where the handset profile is built; a build without it ends the
- *    start-up when no modulator is found.
- * Where the profile is not known yet, a modulator goes with the mainline profile, and so comes
- * and goes as there. */
+ *    what is missing).
+ * A modulator for any profile but the handset's (known, or still to be chosen, which makes it
+ * the mainline one) may come and go while the daemon runs: the others are followed, only the
+ * named node when one is named. */
 #ifndef KESA_CHIP_CHOICE_H
 #define KESA_CHIP_CHOICE_H
 
