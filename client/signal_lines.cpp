@@ -23,6 +23,7 @@ struct KnownError {
 constexpr KnownError kKnownErrors[] = {
     {"kesa_ni_cable_error", "headphones connected"},
     {"kesa_ni_usb_error", "USB cable connected"},
+    {"kesa_ni_transmitter_error", "FM transmitter gone"},
 };
 
 } // namespace

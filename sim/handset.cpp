@@ -146,6 +146,25 @@ void Handset::read_card_controls() {
     }
 }
 
+V4l2Modulator &Handset::plug_modulator(int index, ModulatorOptions options) {
+    std::unique_ptr<V4l2Modulator> &place = modulators_[index];
+    if (place) {
+        throw std::logic_error("sim: /dev/radio" + std::to_string(index) +
+                               " had a modulator already; umockdev cannot make its node again");
+    }
+    place = std::make_unique<V4l2Modulator>(*testbed_, index, std::move(options));
+    return *place;
+}
+
+V4l2Modulator *Handset::first_plugged_modulator() {
+    for (auto &[index, modulator] : modulators_) {
+        if (modulator && !modulator->unplugged()) {
+            return modulator.get();
+        }
+    }
+    return nullptr;
+}
+
 void Handset::start_devices() {
     testbed_ = std::make_unique<Testbed>();
     if (options_.chip == Chip::handset) {
@@ -160,7 +179,7 @@ void Handset::start_devices() {
         }
     }
     if (options_.radio_index >= 0 && options_.chip == Chip::v4l2) {
-        modulator_ =
+        modulators_[options_.radio_index] =
             std::make_unique<V4l2Modulator>(*testbed_, options_.radio_index, options_.modulator);
     } else if (options_.radio_index >= 0) {
         radio_ = std::make_unique<RadioNode>(*testbed_, options_.radio_index);

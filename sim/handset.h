@@ -142,7 +142,19 @@ class Handset {
     ChipDevice &chip() { return *chip_; }
     RadioNode &radio() { return *radio_; }
     // The V4L2 modulator on the radio node; only with Chip::v4l2 and a node.
-    V4l2Modulator &modulator() { return *modulator_; }
+    V4l2Modulator &modulator() { return *modulators_.at(options_.radio_index); }
+    // The modulator at /dev/radio<index>, plugged in at start or later (also once pulled out);
+    // std::out_of_range when there is none.
+    V4l2Modulator &modulator(int index) { return *modulators_.at(index); }
+    // A V4L2 modulator plugged in at /dev/radio<index>, announced with "add" as it is added.
+    // std::logic_error for an index that had a modulator before: umockdev 0.17.16 cannot make
+    // a device node again at a path it made once in the testbed.
+    V4l2Modulator &plug_modulator(int index, ModulatorOptions options = {});
+    // The plugged-in modulator of the lowest index (the one a daemon takes first); nullptr
+    // when none is plugged in.
+    V4l2Modulator *first_plugged_modulator();
+    // The modulator at the index is pulled out (see V4l2Modulator::unplug()).
+    void unplug_modulator(int index) { modulator(index).unplug(); }
     SoundCard &sound_card() { return *sound_card_; }
     // The handset profile's USB supply attribute and services; only with Profile::handset.
     UsbSupply &usb_supply() { return *usb_supply_; }
@@ -205,7 +217,7 @@ class Handset {
     std::unique_ptr<ChipDevice> chip_;
     std::unique_ptr<UsbSupply> usb_supply_;
     std::unique_ptr<RadioNode> radio_;
-    std::unique_ptr<V4l2Modulator> modulator_;
+    std::map<int, std::unique_ptr<V4l2Modulator>> modulators_;
     std::unique_ptr<SoundCard> sound_card_;
     std::unique_ptr<FakeHal> hal_;
     std::unique_ptr<FakeModeControl> mode_control_;

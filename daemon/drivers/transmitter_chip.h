@@ -31,6 +31,7 @@ enum class ChipStart {
     ready,
     settings_failed, /* a setting the chip needs could not be programmed */
     device_failed,   /* the device through which it is tuned and muted cannot be used */
+    absent,          /* no transmitter is connected now; one that comes later is told of */
 };
 
 class TransmitterChip {

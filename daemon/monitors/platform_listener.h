@@ -16,6 +16,8 @@ class PlatformListener {
     virtual void sink_running_read(bool running) = 0;
     /* The sound card routes audio to the transmitter; told only when it changed. */
     virtual void mixer_routing_changed(bool routed) = 0;
+    /* A transmitter that comes and goes was connected (and brought up) or went away. */
+    virtual void transmitter_read(bool connected) = 0;
 
   protected:
     ~PlatformListener() = default;

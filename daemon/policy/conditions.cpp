@@ -11,12 +11,14 @@ struct ConditionRule {
 };
 
 /* Offline mode switches the transmitter off for good (no suspension); a call suspends it
- * without blocking a client's switch-on. */
+ * without blocking a client's switch-on. A transmitter pulled out suspends like headphones; it
+ * comes last, so that startable names it whatever else holds. */
 constexpr ConditionRule kConditionRules[] = {
     {&Conditions::offline, "Device is in offline mode", false},
     {&Conditions::headphones, "Headphones are connected", true},
     {&Conditions::usb, "Usb device is connected", true},
     {&Conditions::call, nullptr, true},
+    {&Conditions::no_transmitter, "No FM transmitter connected", true},
 };
 
 } // namespace

@@ -11,6 +11,8 @@ struct Conditions {
     bool headphones = false;
     bool usb = false;
     bool call = false;
+    /* No FM transmitter is connected (one that comes and goes). */
+    bool no_transmitter = false;
     bool charger = false;
     bool sink_running = false;
     bool mixer_routed = false;

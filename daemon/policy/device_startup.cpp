@@ -19,6 +19,9 @@ Result Transmitter::start_device(const RegionQuery &query_region) {
     case ChipStart::device_failed:
         state_ = TransmitterState::error;
         return Result::failed;
+    case ChipStart::absent:
+        conditions_.no_transmitter = true;
+        break;
     case ChipStart::ready:
         break;
     }
@@ -26,19 +29,30 @@ Result Transmitter::start_device(const RegionQuery &query_region) {
     if (!stored) {
         return Result::failed;
     }
-    if (std::optional<uint8_t> code = query_region()) {
-        apply_region(*code);
-    } else {
-        state_ = TransmitterState::unavailable;
-    }
-    restore_rds_texts(settings_.read_rds_texts());
-    if (restore_frequency(*stored) == Result::failed) {
+    region_code_ = query_region();
+    if (program_chip(*stored) == Result::failed) {
         return Result::failed;
     }
     if (set_enabled(false) == Result::failed) {
         return Result::failed;
     }
     return Result::done;
+}
+
+/* The region, the stored RDS texts and the frequency on a chip that was just brought up.
+ * Without a chip the texts and the frequency are only taken, for the one that comes. */
+Result Transmitter::program_chip(unsigned frequency) {
+    if (!region_code_) {
+        state_ = TransmitterState::unavailable;
+    } else if (!conditions_.no_transmitter) {
+        apply_region(*region_code_);
+    }
+    restore_rds_texts(settings_.read_rds_texts());
+    if (conditions_.no_transmitter) {
+        frequency_ = frequency;
+        return Result::done;
+    }
+    return restore_frequency(frequency);
 }
 
 /* The region's settings on the chip, and the band the chip allows in it; a region without a

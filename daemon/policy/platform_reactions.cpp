@@ -1,6 +1,7 @@
 /* What the handset's conditions do to the transmitter: headphones, USB and calls suspend it
  * and bring it back, offline mode switches it off, the charger lowers its power, and audio
- * silences the tone. */
+ * silences the tone; a transmitter that is pulled out suspends it, and one plugged in brings it
+ * back. */
 #include "policy/transmitter.h"
 
 namespace kesa {
@@ -37,6 +38,31 @@ void Transmitter::device_mode_read(bool offline) {
     conditions_.offline = offline;
     if (offline && on_air()) {
         set_enabled(false);
+        events_.state_announcement();
+    }
+}
+
+/* A transmitter that goes suspends one that is on, like headphones; while it is off only
+ * startable changes. One that comes is switched off and given the region, the stored texts and
+ * the frequency (its band may differ from the last one's), and brings a suspended transmitter
+ * back. Either is announced. */
+void Transmitter::transmitter_read(bool connected) {
+    const bool was_connected = !conditions_.no_transmitter;
+    conditions_.no_transmitter = !connected;
+    if (!connected) {
+        if (on_air()) {
+            suspend("kesa_ni_transmitter_error");
+        } else if (was_connected) {
+            events_.state_announcement();
+        }
+        return;
+    }
+    state_ = TransmitterState::disabled;
+    chip_.set_mute(true);
+    program_chip(frequency_);
+    if (suspended_ && !suspension_holds(conditions_)) {
+        resume();
+    } else {
         events_.state_announcement();
     }
 }

@@ -8,7 +8,8 @@
  *   device_startup.cpp      bringing the chip up at start with the stored settings
  *   suspension.cpp          automatic switch-off, the resume window and the resume
  *   chirp_and_auto_off.cpp  the signal tone while nothing plays, and the auto-off timer
- *   platform_reactions.cpp  what headphones, USB, device mode, calls, charger and audio do */
+ *   platform_reactions.cpp  what headphones, USB, device mode, calls, charger and audio do,
+ *                           and a transmitter that comes and goes */
 #ifndef KESA_TRANSMITTER_H
 #define KESA_TRANSMITTER_H
 
@@ -97,6 +98,7 @@ class Transmitter final : public PlatformListener {
     void charger_read(bool connected) override;
     void sink_running_read(bool running) override;
     void mixer_routing_changed(bool routed) override;
+    void transmitter_read(bool connected) override;
 
   private:
     enum class StoreSetting { yes, no };
@@ -107,6 +109,7 @@ class Transmitter final : public PlatformListener {
     void take_frequency(unsigned khz, StoreSetting store);
     Result apply_power_level();
     void apply_region(uint8_t code);
+    Result program_chip(unsigned frequency);
     Result restore_frequency(unsigned stored);
     Result apply_rds_text(const char *text, StoreSetting store);
     Result apply_rds_station_name(const char *name, StoreSetting store);
@@ -127,6 +130,7 @@ class Transmitter final : public PlatformListener {
     TransmitterTimings timings_;
 
     TransmitterState state_ = TransmitterState::initializing;
+    std::optional<uint8_t> region_code_;
     Band band_;
     unsigned frequency_ = 0;
     unsigned power_level_ = 0;

@@ -120,6 +120,17 @@ inline constexpr const char *kNoMuteControl = "kesad The FM modulator has no mut
 inline constexpr const char *kModulatorNotSet =
     "kesad Could not switch on stereo and RDS on the FM modulator";
 
+/* A V4L2 FM modulator that comes and goes (mainline profile), printed as lines of their own;
+ * %s is the node, or the description "/dev/radio0 (driver D, card "C"), band A-B MHz". */
+inline constexpr const char *kMainlineProfileLine = "kesad: mainline profile: %s";
+inline constexpr const char *kNoModulatorConnected = "no FM transmitter connected, waiting for one";
+inline constexpr const char *kModulatorConnected = "kesad: FM transmitter connected: %s";
+inline constexpr const char *kModulatorGone = "kesad: FM transmitter %s is gone";
+inline constexpr const char *kModulatorHeldElsewhere =
+    "kesad: FM transmitter %s is held by another process: it is not used";
+inline constexpr const char *kModulatorNotUsable = "kesad: FM transmitter %s cannot be used";
+inline constexpr const char *kNoBandInRegion = "no band in the region";
+
 /* The chip's attribute files, followed by the system's reason. */
 inline constexpr const char *kPilotFrequencyFileNotOpened =
     "kesad Could not open pilot tone frequency file";

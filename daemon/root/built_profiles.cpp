@@ -1,9 +1,12 @@
 #include "root/built_profiles.h"
 
+#include "report/report.h"
+
 #if KESA_WITH_HANDSET
 #include "root/handset_profile.h"
 #endif
 #if KESA_WITH_MAINLINE
+#include "root/mainline_chip.h"
 #include "root/mainline_profile.h"
 #endif
 
@@ -45,6 +48,19 @@ std::unique_ptr<TransmitterChip> built_handset_chip() {
     return make_handset_chip();
 #else
     return nullptr;
+#endif
+}
+
+ChosenChip built_pluggable_modulator(std::optional<ModulatorNode> found,
+                                     std::optional<std::string> pinned,
+                                     std::optional<unsigned> charger_power_level) {
+#if KESA_WITH_MAINLINE
+    return pluggable_modulator(std::move(found), std::move(pinned), charger_power_level);
+#else
+    (void)found;
+    (void)pinned;
+    (void)charger_power_level;
+    report::fatal(text::kProfileMissing, profile_build_option(Profile::mainline));
 #endif
 }
 

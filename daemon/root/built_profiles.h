@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "drivers/transmitter_chip.h"
+#include "drivers/v4l2/modulator_node.h"
+#include "root/chip_choice.h"
 #include "root/profile.h"
 #include "root/profile_parts.h"
 
@@ -23,6 +25,12 @@ const char *profile_build_option(Profile profile);
 
 /* The handset's chip, where the handset profile is built; nothing otherwise. */
 std::unique_ptr<TransmitterChip> built_handset_chip();
+
+/* The mainline profile's modulator that comes and goes (mainline_chip.h); only a build with
+ * that profile may ask for it. */
+ChosenChip built_pluggable_modulator(std::optional<ModulatorNode> found,
+                                     std::optional<std::string> pinned,
+                                     std::optional<unsigned> charger_power_level);
 
 } // namespace kesa
 

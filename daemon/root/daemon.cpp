@@ -30,7 +30,7 @@ GMainLoop *new_main_loop() {
 } // namespace
 
 Daemon::Daemon(const Configuration &configuration, const ProfileParts &profile,
-               std::unique_ptr<TransmitterChip> chip)
+               std::unique_ptr<TransmitterChip> chip, const ChipWatch &chip_watch)
     : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(std::move(chip)),
       region_query_(profile.region_query(configuration, bus_.connection())),
       settings_(profile.settings_store()), transmitter_({*chip_, *settings_}, *this),
@@ -40,6 +40,7 @@ Daemon::Daemon(const Configuration &configuration, const ProfileParts &profile,
       authorization_(profile.set_authorization(bus_.connection(), calls_, idle_exit_)),
       export_(bus_.connection(), object_.get(), calls_),
       monitors_(profile.monitors(configuration, bus_.connection(), transmitter_)),
+      chip_watch_(chip_watch ? chip_watch(transmitter_) : nullptr),
       stop_signals_([this] { end(Ending::stop_signal); }) {}
 
 int Daemon::run() {
@@ -53,6 +54,9 @@ int Daemon::run() {
     chip_->claim();
     if (transmitter_.start_device(region_query_) == Result::failed) {
         return 1;
+    }
+    if (chip_watch_) {
+        chip_watch_->start();
     }
     notices_.send_info();
     if (!transmitter_.on_air()) {
@@ -121,16 +125,21 @@ int run_daemon(int argc, char **argv) {
         prepare_process(argc, argv);
         /* The charger level is an option of the mainline profile, which the chip may yet
          * choose when the file names no profile. */
+        std::optional<Profile> known = configuration.profile;
+        if (!known) {
+            known = sole_built_profile();
+        }
         ChosenChip chip = choose_chip(configuration.profile == Profile::handset
                                           ? std::nullopt
-                                          : configuration.charger_power_level);
+                                          : configuration.charger_power_level,
+                                      known);
         Profile profile = choose_profile(configuration.profile, chip.kind, sole_built_profile());
         /* load_configuration() has refused a configured profile that this build lacks. */
         const ProfileParts *parts = built_profile_parts(profile);
         if (parts == nullptr) {
             report::fatal(text::kProfileMissing, profile_build_option(profile));
         }
-        Daemon daemon(configuration, *parts, std::move(chip.chip));
+        Daemon daemon(configuration, *parts, std::move(chip.chip), chip.watch);
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

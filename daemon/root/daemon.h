@@ -19,6 +19,7 @@
 #include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
+#include "root/chip_choice.h"
 #include "root/configuration.h"
 #include "root/platform_monitors.h"
 #include "root/profile_parts.h"
@@ -32,7 +33,7 @@ class Daemon final : public TransmitterEvents {
      * around the chosen chip and publishes the transmitter object. A failure ends the start-up
      * (report::FatalError). */
     Daemon(const Configuration &configuration, const ProfileParts &profile,
-           std::unique_ptr<TransmitterChip> chip);
+           std::unique_ptr<TransmitterChip> chip, const ChipWatch &chip_watch = {});
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
@@ -71,6 +72,8 @@ class Daemon final : public TransmitterEvents {
     std::unique_ptr<HeldSets> authorization_;
     TransmitterExport export_;
     std::unique_ptr<PlatformMonitors> monitors_;
+    /* Follows a chip that comes and goes; nothing for one that stays. */
+    std::unique_ptr<PlatformMonitors> chip_watch_;
     std::optional<PolicyDaemonLink> policy_link_;
     StopSignals stop_signals_;
     Ending ending_ = Ending::idle;

@@ -1,6 +1,8 @@
 #include "v4l2_modulator.h"
 
 #include "testbed.h"
+
+#include <umockdev.h>
 #include "v4l2_fm_tx_controls.h"
 #include "v4l2_modulator_requests.h"
 
@@ -9,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -36,6 +39,10 @@ constexpr int kVideo4LinuxFirstRadioMinor = 64;
 
 // The device numbers let V4L2 clients recognise the node: they look its major and minor up
 // under /sys/dev/char.
+std::string device_path(int index) {
+    return "/sys/devices/virtual/video4linux/radio" + std::to_string(index);
+}
+
 std::string node_description(int index) {
     std::string name = "radio" + std::to_string(index);
     std::string minor = std::to_string(kVideo4LinuxFirstRadioMinor + index);
@@ -46,15 +53,15 @@ std::string node_description(int index) {
            "\nA: name=" + kModulatorCardName + "\nA: index=0\n";
 }
 
-std::string add_node(Testbed &testbed, int index) {
-    testbed.add_from_string(node_description(index));
-    return "/dev/radio" + std::to_string(index);
-}
-
 void replace_with_absent_device(const std::string &real_path) {
     if (unlink(real_path.c_str()) != 0 ||
         mknod(real_path.c_str(), S_IFCHR | 0666, makedev(kMiscMajor, kUnregisteredMinor)) != 0)
         throw std::runtime_error("sim: cannot replace " + real_path + ": " + std::strerror(errno));
+}
+
+std::uint64_t next_serial() {
+    static std::atomic<std::uint64_t> made{0};
+    return ++made;
 }
 
 IoctlReply answer_unless_failing(ModulatorState &state, IoctlCall &call,
@@ -90,10 +97,15 @@ V4l2Modulator::make_shared_state(const ModulatorOptions &options) {
 }
 
 V4l2Modulator::V4l2Modulator(Testbed &testbed, int index, ModulatorOptions options)
-    : testbed_(testbed), options_(std::move(options)), devnode_(add_node(testbed, index)),
+    : testbed_(testbed), options_(std::move(options)), syspath_(device_path(index)),
+      devnode_("/dev/radio" + std::to_string(index)), serial_(next_serial()),
       shared_(make_shared_state(options_)),
       handler_(testbed, {devnode_},
-               [shared = shared_](IoctlCall &call) { return handle(*shared, call); }) {}
+               [shared = shared_](IoctlCall &call) { return handle(*shared, call); }) {
+    /* Added once its requests are answered: adding announces it, and a process that follows
+     * the class opens it at once. */
+    testbed.add_from_string(node_description(index));
+}
 
 IoctlReply V4l2Modulator::handle(Shared &shared, IoctlCall &call) {
     std::lock_guard lock(shared.mutex);
@@ -131,6 +143,18 @@ void V4l2Modulator::vanish() {
     std::lock_guard lock(shared_->mutex);
     shared_->state.vanished = true;
     replace_with_absent_device(testbed_.real_path(devnode_));
+}
+
+void V4l2Modulator::unplug() {
+    if (unplugged_)
+        return;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->state.vanished = true;
+    }
+    umockdev_testbed_uevent(testbed_.get(), syspath_.c_str(), "remove");
+    umockdev_testbed_remove_device(testbed_.get(), syspath_.c_str());
+    unplugged_ = true;
 }
 
 std::uint32_t V4l2Modulator::frequency() const {

@@ -34,7 +34,8 @@ struct ModulatorOptions {
     std::vector<ControlFailure> failing_controls;
 };
 
-// The radio node "/dev/radio<index>" in the testbed, a video4linux device whose ioctls are
+// The radio node "/dev/radio<index>" in the testbed (added once its handler answers, which
+// announces "add" to processes following the class), a video4linux device whose ioctls are
 // answered as a kernel FM transmitter driver answers them (see answer_modulator_request()):
 // the capabilities V4L2_CAP_MODULATOR | V4L2_CAP_RDS_OUTPUT, one modulator with
 // V4L2_TUNER_CAP_STEREO | _RDS | _RDS_CONTROLS (and _LOW), the frequency clamped to the range
@@ -61,6 +62,13 @@ class V4l2Modulator {
     // open of the node against a process's 50 descriptor slots, and ends the process when they
     // are used up: a program may try to open it again a few dozen times, not forever.)
     void vanish();
+    // The device is pulled out: its requests fail with ENODEV, the kernel announces "remove",
+    // and the device leaves the testbed (/sys and /dev). Cannot be undone.
+    void unplug();
+    bool unplugged() const { return unplugged_; }
+    // Tells this modulator from any other made in the process, also one at the same address
+    // later: 1, 2, ... in the order they were made.
+    std::uint64_t serial() const { return serial_; }
 
     // The frequency in the device's units (see ModulatorOptions::low_units).
     std::uint32_t frequency() const;
@@ -87,7 +95,10 @@ class V4l2Modulator {
 
     Testbed &testbed_;
     ModulatorOptions options_;
+    std::string syspath_;
     std::string devnode_;
+    bool unplugged_ = false;
+    std::uint64_t serial_;
     std::shared_ptr<Shared> shared_;
     IoctlHandler handler_;
 };

@@ -22,6 +22,8 @@ class Controls {
     // The commands of one profile only; the command parser keeps the other's away.
     virtual void region(int code) = 0;
     virtual void authorization(bool allowed) = 0;
+    // A transmitter plugged in, or pulled out.
+    virtual void modulator(bool in) = 0;
 
     // Every fact in one line, e.g. "headphones out, USB b_idle, mode normal, no call, ...".
     virtual std::string describe() const = 0;

@@ -68,7 +68,7 @@ std::string describe_request_body(const sim::RadioRequest &request) {
 DeviceLog::DeviceLog(sim::Handset &handset)
     : handset_(handset), modulator_(handset.options().chip == sim::Chip::v4l2) {
     if (modulator_) {
-        radio_requests_seen_ = handset_.modulator().requests().size();
+        take_modulator_requests();
         return;
     }
     for (std::string_view attribute : sim::ChipDevice::kAttributes) {
@@ -109,10 +109,21 @@ std::vector<std::string> DeviceLog::take_chip_writes() {
     return writes;
 }
 
+/* The requests to the modulator plugged in first; one plugged in since is told from its
+ * first request. */
 std::vector<std::string> DeviceLog::take_modulator_requests() {
     std::vector<std::string> lines;
-    const std::vector<sim::V4l2RequestRecord> requests = handset_.modulator().requests();
-    const bool low_units = handset_.modulator().options().low_units;
+    const sim::V4l2Modulator *modulator = handset_.first_plugged_modulator();
+    const std::uint64_t serial = modulator != nullptr ? modulator->serial() : 0;
+    if (serial != watched_serial_) {
+        watched_serial_ = serial;
+        radio_requests_seen_ = 0;
+    }
+    if (modulator == nullptr) {
+        return lines;
+    }
+    const std::vector<sim::V4l2RequestRecord> requests = modulator->requests();
+    const bool low_units = modulator->options().low_units;
     for (std::size_t i = radio_requests_seen_; i < requests.size(); ++i) {
         std::string line = describe_modulator_request(requests[i], low_units);
         if (!line.empty()) {
@@ -149,7 +160,11 @@ std::vector<std::string> DeviceLog::last_chip_values() {
 }
 
 std::string DeviceLog::modulator_settings() {
-    const sim::V4l2Modulator &modulator = handset_.modulator();
+    const sim::V4l2Modulator *plugged = handset_.first_plugged_modulator();
+    if (plugged == nullptr) {
+        return "none plugged in";
+    }
+    const sim::V4l2Modulator &modulator = *plugged;
     std::string text =
         "frequency " + modulator_mhz(modulator.frequency(), modulator.options().low_units);
     for (std::uint32_t id : {V4L2_CID_AUDIO_MUTE, V4L2_CID_TUNE_POWER_LEVEL}) {

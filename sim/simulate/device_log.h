@@ -3,6 +3,7 @@
 // modulator, every setting the modulator received.
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -47,6 +48,8 @@ class DeviceLog {
     std::map<std::string, std::size_t, std::less<>> consumed_;
     std::map<std::string, std::string, std::less<>> last_values_;
     std::size_t radio_requests_seen_ = 0;
+    // The serial of the modulator whose requests radio_requests_seen_ counts; 0: none.
+    std::uint64_t watched_serial_ = 0;
 };
 
 // One request of the radio node in words: "tuner query", "tuner value 1726 (1/16 MHz)",

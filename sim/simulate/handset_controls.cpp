@@ -107,6 +107,10 @@ void HandsetControls::authorization(bool) {
     say("The handset asks nobody whether a client may change the transmitter.");
 }
 
+void HandsetControls::modulator(bool) {
+    say("The handset's transmitter chip is built in: it cannot be plugged in or pulled out.");
+}
+
 std::string HandsetControls::describe() const {
     return std::string("headphones ") + (headphones_in_ ? "in" : "out") + ", USB " + usb_mode_ +
            ", mode " + (offline_ ? kOfflineMode : "normal") + ", " +

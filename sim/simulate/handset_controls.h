@@ -32,6 +32,8 @@ class HandsetControls final : public Controls {
     void region(int code) override;
     // Not a fact of the handset's platform: says so.
     void authorization(bool allowed) override;
+    // The handset's chip is built in: says so.
+    void modulator(bool in) override;
 
     // "headphones out, USB b_idle, mode normal, no call, charger off, audio stopped,
     // mixer off, region 2".

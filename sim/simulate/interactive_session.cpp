@@ -382,6 +382,9 @@ class InteractiveSession {
         case Verb::authorization:
             controls_->authorization(argument == "allow");
             return;
+        case Verb::modulator:
+            controls_->modulator(argument == "in");
+            break;
         case Verb::help:
             std::cout << session_help(options_.profile) << std::flush;
             return;

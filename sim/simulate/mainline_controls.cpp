@@ -128,13 +128,39 @@ void MainlineControls::authorization(bool allowed) {
     }
 }
 
+void MainlineControls::modulator(bool in) {
+    if (!in && modulators_.empty()) {
+        say("No FM transmitter is plugged in.");
+        return;
+    }
+    int index = 0;
+    if (in) {
+        index = next_index_++;
+        say("An FM transmitter is plugged in at /dev/radio" + std::to_string(index) + ".");
+        handset_.plug_modulator(index);
+        modulators_.insert(index);
+    } else {
+        index = *modulators_.begin();
+        say("The FM transmitter at /dev/radio" + std::to_string(index) + " is pulled out.");
+        handset_.unplug_modulator(index);
+        modulators_.erase(index);
+    }
+    say("  video4linux radio" + std::to_string(index) +
+        (in ? " (uevent \"add\")" : " (uevent \"remove\")"));
+    if (daemon_running()) {
+        catch_up_.after_report();
+    }
+}
+
 std::string MainlineControls::describe() const {
     return std::string("headphones ") + (headphones_in_ ? "in" : "out") + ", USB " + usb_ +
            ", radio switches " + (offline_ ? "blocked" : "unblocked") + ", " +
            (call_active_ ? "a call" : "no call") + ", charger " +
            (charger_connected_ ? "on" : "off") + ", audio " + (playing_ ? "playing" : "stopped") +
            ", routing " + (routed_ ? "on" : "off") + ", authorization " +
-           (allowed_ ? "allow" : "deny");
+           (allowed_ ? "allow" : "deny") + ", " +
+           (modulators_.empty() ? std::string("no modulator")
+                                : "modulator /dev/radio" + std::to_string(*modulators_.begin()));
 }
 
 } // namespace simulate

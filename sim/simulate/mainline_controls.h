@@ -3,6 +3,7 @@
 // reported told after the change.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "controls.h"
@@ -20,7 +21,12 @@ namespace simulate {
 class MainlineControls final : public Controls {
   public:
     MainlineControls(sim::Handset &handset, DaemonView &view)
-        : handset_(handset), view_(view), reports_(handset), catch_up_(handset) {}
+        : handset_(handset), view_(view), reports_(handset), catch_up_(handset) {
+        if (handset.options().radio_index >= 0) {
+            modulators_.insert(handset.options().radio_index);
+            next_index_ = handset.options().radio_index + 1;
+        }
+    }
 
     void headphones(bool in) override;
     // What the cable is plugged into: "host" (a computer's port), "charger" (a wall charger)
@@ -34,6 +40,9 @@ class MainlineControls final : public Controls {
     // The region is the configuration file's: says so.
     void region(int code) override;
     void authorization(bool allowed) override;
+    // "in": a modulator at a /dev/radioN that had none yet; "out": the first one plugged in
+    // goes.
+    void modulator(bool in) override;
 
     // "headphones out, USB none, radio switches unblocked, no call, charger off, audio
     // stopped, routing off, authorization allow".
@@ -60,6 +69,10 @@ class MainlineControls final : public Controls {
     bool playing_ = false;
     bool routed_ = false;
     bool allowed_ = true;
+    // The /dev/radioN of the modulators plugged in now, in order of N.
+    std::set<int> modulators_;
+    // The N for the next one plugged in (the testbed cannot make a node twice).
+    int next_index_ = 0;
 };
 
 } // namespace simulate

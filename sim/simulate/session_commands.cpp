@@ -60,6 +60,12 @@ const CommandForm kCommands[] = {
      {"allow", "deny"},
      "authorization allow|deny",
      Taken::mainline},
+    {"modulator",
+     Verb::modulator,
+     Takes::choice,
+     {"in", "out"},
+     "modulator in|out",
+     Taken::mainline},
     {"help", Verb::help, Takes::nothing, {}, "help"},
     {"quit", Verb::quit, Takes::nothing, {}, "quit"},
 };
@@ -205,7 +211,9 @@ std::string mainline_help() {
            "                       transmitter, or not\n"
            "  authorization allow|deny\n"
            "                       what the authorization service (polkit) answers from now on\n"
-           "                       when a client asks to change the transmitter\n";
+           "                       when a client asks to change the transmitter\n"
+           "  modulator in|out     a USB FM transmitter (a V4L2 modulator) is plugged in at the\n"
+           "                       next /dev/radioN, or the first one is pulled out\n";
 }
 
 } // namespace
@@ -225,9 +233,9 @@ std::string session_help(sim::Profile profile) {
            "  quit                 shut everything down (as do the end of input and Ctrl-C)\n" +
            (mainline
                 ? "The handset profile takes usb MODE (the USB controller's mode) and region N "
-                  "instead,\nand no authorization.\n"
-                : "The mainline profile (--profile mainline) takes usb host|charger|none and "
-                  "authorization\nallow|deny instead, and no region.\n");
+                  "instead,\nand no authorization or modulator.\n"
+                : "The mainline profile (--profile mainline) takes usb host|charger|none, "
+                  "authorization\nallow|deny and modulator in|out instead, and no region.\n");
 }
 
 } // namespace simulate

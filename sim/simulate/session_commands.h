@@ -24,6 +24,7 @@ enum class Verb {
     screenshot,    // optional file name
     kesactl,       // the client's command line, e.g. "on" or "freq 100.0"
     authorization, // "allow" or "deny" (mainline)
+    modulator,     // "in" or "out" (mainline)
     help,
     quit,
     nothing, // a blank line or a comment
@@ -43,7 +44,7 @@ struct CommandError {
 // comment. The argument of screenshot
 // and kesactl is the rest of the line (kesactl's in shell quoting). A command is checked as
 // the handset's profile takes it: `usb` takes other words on each, `region` belongs to the
-// handset profile and `authorization` to the mainline profile.
+// handset profile and `authorization` and `modulator` to the mainline profile.
 std::variant<SessionCommand, CommandError>
 parse_session_command(const std::string &line, sim::Profile profile = sim::Profile::handset);
 

@@ -53,6 +53,8 @@ TEST(KesactlPrints, ChangesListOnlyWhatDiffers) {
 TEST(KesactlPrints, SignalsCarryTheirMeaning) {
     EXPECT_EQ(kesactl::describe_error("kesa_ni_cable_error"),
               "kesa_ni_cable_error (headphones connected)");
+    EXPECT_EQ(kesactl::describe_error("kesa_ni_transmitter_error"),
+              "kesa_ni_transmitter_error (FM transmitter gone)");
     EXPECT_EQ(kesactl::describe_error("kesa_ni_other"), "kesa_ni_other");
     EXPECT_EQ(kesactl::describe_info({"connected", "1"}, {"kesa"}),
               "connected, 1, [kesa] (transmitter on)");

@@ -96,6 +96,8 @@ constexpr const char *kScenario = "kesactl on\n"
                                   "charger off\n"
                                   "play\n"
                                   "mixer on\n"
+                                  "modulator out\n"
+                                  "modulator in\n"
                                   "region 3\n"
                                   "usb b_idle\n"
                                   "status\n";
@@ -176,6 +178,23 @@ const std::vector<WordCase> kWordCases = {
     {"mixer on",
      {"The sound card's routing element is set to On: audio goes out through the transmitter.",
       "  mixer element \"KESA Function\": On"}},
+    /* The transmitter goes off with it, and comes back on with the one plugged in next. */
+    {"modulator out",
+     {"The FM transmitter at /dev/radio0 is pulled out.",
+      "  video4linux radio0 (uevent \"remove\")",
+      "  daemon: signal Error(kesa_ni_transmitter_error)", "  daemon: signal Changed()",
+      "  daemon: signal info(connected, 0, kesa)",
+      "  properties: state enabled -> disabled; startable true -> No FM transmitter connected",
+      kOff}},
+    {"modulator in",
+     {"An FM transmitter is plugged in at /dev/radio1.", "  video4linux radio1 (uevent \"add\")",
+      "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
+      "  properties: state disabled -> enabled; startable No FM transmitter connected -> true",
+      "  modulator: sub-carriers stereo rds, Pilot Tone Feature Enabled=1, Pilot Tone "
+      "Frequency=19000, RDS Program ID=6099, Mute=1, Pre-Emphasis=1, RDS PS Name=\"Kavri   \", "
+      "RDS Radio Text=\"                                \", Mute=0, Tune Power Level=120, "
+      "frequency 95.0 MHz, Tune Power Level=120",
+      kOn}},
 };
 
 std::vector<std::string> without_banners(const std::vector<std::string> &lines) {
@@ -210,9 +229,9 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
         expect_nothing_left(program);
         EXPECT_EQ(program.err_lines(),
                   (std::vector<std::string>{
-                      "kesa-simulate: line 17: \"region\" is a command of the handset profile, "
+                      "kesa-simulate: line 19: \"region\" is a command of the handset profile, "
                       "not of the mainline profile (help lists the commands)",
-                      "kesa-simulate: line 18: usage: usb host|charger|none"}));
+                      "kesa-simulate: line 20: usage: usb host|charger|none"}));
         narrations.push_back(without_banners(narration(program.out_lines())));
     }
     EXPECT_EQ(narrations[0], narrations[1]);
@@ -222,7 +241,7 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
     }
     EXPECT_TRUE(has_line(told, "  handset: headphones out, USB none, radio switches unblocked, "
                                "no call, charger off, audio playing, routing on, authorization "
-                               "allow"))
+                               "allow, modulator /dev/radio1"))
         << ::testing::PrintToString(told);
 }
 
@@ -271,7 +290,7 @@ TEST_F(MainlineSimulator, AuthorizationDenyMakesKesactlsChangesFailAndAllowLetsT
     ASSERT_TRUE(program.send("status"));
     ASSERT_TRUE(program.wait_for_line("  handset: headphones out, USB none, radio switches "
                                       "unblocked, no call, charger off, audio stopped, routing "
-                                      "off, authorization deny",
+                                      "off, authorization deny, modulator /dev/radio0",
                                       30s));
     EXPECT_EQ(section(narration(program.out_lines()), "> kesactl on", "> status"),
               (std::vector<std::string>{"> kesactl on",

@@ -41,6 +41,14 @@ void ModulatorChip::claim() {
     } while (locked < 0 && errno == EINTR);
 }
 
+bool ModulatorChip::claim_now() {
+    int locked = 0;
+    do {
+        locked = flock(node_.fd(), LOCK_EX | LOCK_NB);
+    } while (locked < 0 && errno == EINTR);
+    return locked == 0;
+}
+
 ChipStart ModulatorChip::start() {
     v4l2_modulator modulator{};
     if (!read_device(modulator)) {

@@ -25,6 +25,11 @@ class ModulatorChip final : public TransmitterChip {
 
     /* An exclusive lock on the node. */
     void claim() override;
+    /* The same without waiting: false when another process holds the node. */
+    bool claim_now();
+    const ModulatorNode &node() const { return node_; }
+    /* A request found the device unplugged. */
+    bool gone() const { return node_.gone(); }
     /* Reads the modulator and its frequency, finds the controls (those lacking are skipped),
      * switches on stereo and RDS and programmes the pilot and the programme identification.
      * A modulator or frequency that cannot be read, or a lacking mute control, is a device

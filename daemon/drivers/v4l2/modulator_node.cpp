@@ -1,26 +1,35 @@
 #include "drivers/v4l2/modulator_node.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/ioctl.h>
 
 namespace kesa {
 
 namespace {
 
-/* Repeats a request that a signal interrupted. */
-int request(int fd, unsigned long number, void *argument) {
-    int result = 0;
-    do {
-        result = ioctl(fd, number, argument);
-    } while (result < 0 && errno == EINTR);
-    return result;
+/* A text field of the kernel's, which fills the whole field without a NUL when it is long. */
+std::string field_text(const uint8_t *field, std::size_t size) {
+    const char *text = reinterpret_cast<const char *>(field);
+    return std::string(text, strnlen(text, size));
 }
 
 } // namespace
 
+int ModulatorNode::request(unsigned long number, void *argument) const {
+    int result = 0;
+    do {
+        result = ioctl(fd_.get(), number, argument);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 && errno == ENODEV) {
+        gone_ = true;
+    }
+    return result;
+}
+
 bool ModulatorNode::query_capabilities(uint32_t &capabilities) const {
     v4l2_capability capability{};
-    if (request(fd_.get(), VIDIOC_QUERYCAP, &capability) < 0) {
+    if (request(VIDIOC_QUERYCAP, &capability) < 0) {
         return false;
     }
     capabilities = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps
@@ -28,22 +37,32 @@ bool ModulatorNode::query_capabilities(uint32_t &capabilities) const {
     return true;
 }
 
+bool ModulatorNode::query_names(std::string &driver, std::string &card) const {
+    v4l2_capability capability{};
+    if (request(VIDIOC_QUERYCAP, &capability) < 0) {
+        return false;
+    }
+    driver = field_text(capability.driver, sizeof capability.driver);
+    card = field_text(capability.card, sizeof capability.card);
+    return true;
+}
+
 bool ModulatorNode::get_modulator(v4l2_modulator &modulator) const {
     modulator = v4l2_modulator{};
     modulator.index = 0;
-    return request(fd_.get(), VIDIOC_G_MODULATOR, &modulator) == 0;
+    return request(VIDIOC_G_MODULATOR, &modulator) == 0;
 }
 
 bool ModulatorNode::set_modulator(const v4l2_modulator &modulator) const {
     v4l2_modulator copy = modulator;
-    return request(fd_.get(), VIDIOC_S_MODULATOR, &copy) == 0;
+    return request(VIDIOC_S_MODULATOR, &copy) == 0;
 }
 
 bool ModulatorNode::get_frequency(uint32_t &units) const {
     v4l2_frequency frequency{};
     frequency.tuner = 0;
     frequency.type = V4L2_TUNER_RADIO;
-    if (request(fd_.get(), VIDIOC_G_FREQUENCY, &frequency) < 0) {
+    if (request(VIDIOC_G_FREQUENCY, &frequency) < 0) {
         return false;
     }
     units = frequency.frequency;
@@ -55,13 +74,13 @@ bool ModulatorNode::set_frequency(uint32_t units) const {
     frequency.tuner = 0;
     frequency.type = V4L2_TUNER_RADIO;
     frequency.frequency = units;
-    return request(fd_.get(), VIDIOC_S_FREQUENCY, &frequency) == 0;
+    return request(VIDIOC_S_FREQUENCY, &frequency) == 0;
 }
 
 std::optional<v4l2_query_ext_ctrl> ModulatorNode::query_control(uint32_t id) const {
     v4l2_query_ext_ctrl control{};
     control.id = id;
-    if (request(fd_.get(), VIDIOC_QUERY_EXT_CTRL, &control) < 0 ||
+    if (request(VIDIOC_QUERY_EXT_CTRL, &control) < 0 ||
         (control.flags & V4L2_CTRL_FLAG_DISABLED) != 0) {
         return std::nullopt;
     }
@@ -74,7 +93,7 @@ bool ModulatorNode::set_control(uint32_t id, int32_t value) const {
         v4l2_control control{};
         control.id = id;
         control.value = value;
-        return request(fd_.get(), VIDIOC_S_CTRL, &control) == 0;
+        return request(VIDIOC_S_CTRL, &control) == 0;
     }
     v4l2_ext_control control{};
     control.id = id;
@@ -96,7 +115,7 @@ bool ModulatorNode::set_extended(v4l2_ext_control &control) const {
     controls.which = V4L2_CTRL_ID2WHICH(control.id);
     controls.count = 1;
     controls.controls = &control;
-    return request(fd_.get(), VIDIOC_S_EXT_CTRLS, &controls) == 0;
+    return request(VIDIOC_S_EXT_CTRLS, &controls) == 0;
 }
 
 } // namespace kesa

@@ -1,5 +1,7 @@
 /* A V4L2 radio node with an FM modulator: the requests the daemon makes of it, one function
- * each. Nothing is reported here; a failed request answers false with errno telling why. */
+ * each. Nothing is reported here; a failed request answers false with errno telling why. A
+ * request that fails with ENODEV (the device was unplugged) is remembered, for an owner that
+ * lets such a node go. */
 #ifndef KESA_MODULATOR_NODE_H
 #define KESA_MODULATOR_NODE_H
 
@@ -20,9 +22,13 @@ class ModulatorNode {
 
     const std::string &path() const { return path_; }
     int fd() const { return fd_.get(); }
+    /* A request failed with ENODEV: the device is gone. */
+    bool gone() const { return gone_; }
 
     /* The capabilities of this node (the device's own where the driver gives them). */
     bool query_capabilities(uint32_t &capabilities) const;
+    /* The names the driver gives itself and the device ("vivid", "vivid-000"). */
+    bool query_names(std::string &driver, std::string &card) const;
     bool get_modulator(v4l2_modulator &modulator) const;
     bool set_modulator(const v4l2_modulator &modulator) const;
     /* Frequencies in the modulator's units. */
@@ -38,8 +44,12 @@ class ModulatorNode {
 
   private:
     bool set_extended(v4l2_ext_control &control) const;
+    /* The ioctl, repeated when a signal interrupts it; ENODEV is remembered. */
+    int request(unsigned long number, void *argument) const;
 
     UniqueFd fd_;
+    /* Mutable: whichever request finds the device gone tells it. */
+    mutable bool gone_ = false;
     std::string path_;
 };
 

@@ -3,7 +3,11 @@
 namespace kesa {
 
 UdevClass::UdevClass(const char *subsystem, std::function<void()> changed)
-    : subsystem_(subsystem), changed_(std::move(changed)) {
+    : UdevClass(subsystem,
+                [changed = std::move(changed)](const char *, GUdevDevice *) { changed(); }) {}
+
+UdevClass::UdevClass(const char *subsystem, Event event)
+    : subsystem_(subsystem), event_(std::move(event)) {
     const gchar *subsystems[] = {subsystem_.c_str(), nullptr};
     client_.reset(g_udev_client_new(subsystems));
     g_signal_connect(client_.get(), "uevent", G_CALLBACK(on_uevent), this);
@@ -33,8 +37,8 @@ std::optional<std::string> UdevClass::attribute(GUdevDevice *device, const char 
     return text;
 }
 
-void UdevClass::on_uevent(GUdevClient *, const char *, GUdevDevice *, gpointer self) {
-    static_cast<UdevClass *>(self)->changed_();
+void UdevClass::on_uevent(GUdevClient *, const char *action, GUdevDevice *device, gpointer self) {
+    static_cast<UdevClass *>(self)->event_(action, device);
 }
 
 } // namespace kesa

@@ -1,5 +1,6 @@
 /* One device class of the kernel as udev shows it ("power_supply", "rfkill"): its devices,
- * listed on demand, and a callback for every add, change and remove event of the class. */
+ * listed on demand, and a callback for every add, change and remove event of the class (with
+ * the action and the device, for a caller that needs them). */
 #ifndef KESA_UDEV_CLASS_H
 #define KESA_UDEV_CLASS_H
 
@@ -18,6 +19,8 @@ class UdevClass {
   public:
     /* Listens on the default main context from now on; `changed` runs on each event. */
     UdevClass(const char *subsystem, std::function<void()> changed);
+    using Event = std::function<void(const char *action, GUdevDevice *device)>;
+    UdevClass(const char *subsystem, Event event);
     ~UdevClass();
     UdevClass(const UdevClass &) = delete;
     UdevClass &operator=(const UdevClass &) = delete;
@@ -33,7 +36,7 @@ class UdevClass {
     static void on_uevent(GUdevClient *, const char *action, GUdevDevice *, gpointer self);
 
     std::string subsystem_;
-    std::function<void()> changed_;
+    Event event_;
     ObjectOwner<GUdevClient> client_;
 };
 

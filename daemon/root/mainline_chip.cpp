@@ -1,0 +1,40 @@
+#include "root/mainline_chip.h"
+
+#include "drivers/v4l2/modulator_slot.h"
+#include "monitors/mainline/modulator_monitor.h"
+
+namespace kesa {
+
+namespace {
+
+/* The watch of the modulators, started with the other monitors of the daemon. */
+class ModulatorWatch final : public PlatformMonitors {
+  public:
+    ModulatorWatch(ModulatorSlot &slot, PlatformListener &listener,
+                   std::optional<std::string> pinned)
+        : monitor_(slot, listener, std::move(pinned)) {}
+
+    bool start() override {
+        monitor_.start();
+        return true;
+    }
+
+  private:
+    ModulatorMonitor monitor_;
+};
+
+} // namespace
+
+ChosenChip pluggable_modulator(std::optional<ModulatorNode> found,
+                               std::optional<std::string> pinned,
+                               std::optional<unsigned> charger_power_level) {
+    auto slot = std::make_unique<ModulatorSlot>(std::move(found), charger_power_level);
+    ModulatorSlot &held = *slot;
+    ChipWatch watch = [&held, pinned = std::move(pinned)](PlatformListener &listener) {
+        return std::unique_ptr<PlatformMonitors>(
+            std::make_unique<ModulatorWatch>(held, listener, pinned));
+    };
+    return {std::move(slot), ChipKind::v4l2, std::move(watch)};
+}
+
+} // namespace kesa
