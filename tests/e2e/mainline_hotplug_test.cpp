@@ -86,16 +86,15 @@ class Hotplug : public ProfileHandset {
 // How the modulator in use goes away.
 enum class Going {
     unplugged, // pulled out: its requests fail with ENODEV, and "remove" is announced
-    failing,   // its requests fail with ENODEV, and no event comes: a Set of `poke` that
-               // makes a request to it fails, and tells the daemon
+    failing,   // its requests fail with ENODEV, and no event comes: the daemon's look at it
+               // once a second finds it gone
 };
 
 struct GoneRow {
     const char *name;
     bool on;
     Going going;
-    const char *poke; // "frequency" (a request only while on) or "rds_text"
-    int back_at;      // where a modulator is plugged in afterwards
+    int back_at; // where a modulator is plugged in afterwards
     std::vector<sim::BusEvent> when_gone;
     std::vector<sim::BusEvent> when_back;
     const char *state_back;
@@ -121,10 +120,6 @@ TEST_P(HotplugGone, ReleasedAtOnceAndTakenBackWithinTheWindow) {
         handset().unplug_modulator(0);
     } else {
         handset().modulator().vanish();
-        /* The daemon finds out at its next request to the device. */
-        EXPECT_NE(std::string(row.poke) == "frequency" ? set_uint(handset(), row.poke, 100000)
-                                                       : set_string(handset(), row.poke, "gone"),
-                  "ok");
     }
     ASSERT_TRUE(handset().client().wait_for_events(row.when_gone.size(), 20s));
     EXPECT_EQ(described(handset().client().events()), described(row.when_gone));
@@ -155,11 +150,11 @@ const std::vector<sim::BusEvent> kResumed = {signal("Changed"), info("1")};
 const std::vector<sim::BusEvent> kStartableChanged = {signal("Changed"), info("0")};
 
 const GoneRow kGoneRows[] = {
-    {"unplugged_while_on", true, Going::unplugged, nullptr, 1, kGoneWhileOn, kResumed, "enabled"},
-    {"unplugged_while_off", false, Going::unplugged, nullptr, 1, kStartableChanged,
-     kStartableChanged, "disabled"},
-    {"enodev_while_on", true, Going::failing, "frequency", 1, kGoneWhileOn, kResumed, "enabled"},
-    {"enodev_while_off", false, Going::failing, "rds_text", 1, kStartableChanged, kStartableChanged,
+    {"unplugged_while_on", true, Going::unplugged, 1, kGoneWhileOn, kResumed, "enabled"},
+    {"unplugged_while_off", false, Going::unplugged, 1, kStartableChanged, kStartableChanged,
+     "disabled"},
+    {"enodev_while_on", true, Going::failing, 1, kGoneWhileOn, kResumed, "enabled"},
+    {"enodev_while_off", false, Going::failing, 1, kStartableChanged, kStartableChanged,
      "disabled"},
 };
 

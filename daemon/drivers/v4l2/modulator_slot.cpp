@@ -60,6 +60,16 @@ void ModulatorSlot::release() {
     chip_.reset();
 }
 
+void ModulatorSlot::check_present() {
+    if (!chip_) {
+        return;
+    }
+    std::string driver;
+    std::string card;
+    chip_->node().query_names(driver, card);
+    release_if_gone();
+}
+
 std::string ModulatorSlot::description() const {
     if (!chip_) {
         return {};

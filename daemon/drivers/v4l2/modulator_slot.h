@@ -38,6 +38,10 @@ class ModulatorSlot final : public TransmitterChip {
     bool insert(ModulatorNode node);
     /* Lets the modulator go (its descriptor closed), without telling anyone. */
     void release();
+    /* Asks the modulator held for its capabilities, a request that changes nothing: one found
+     * gone is let go and told of as by any other request. A device can stop answering without
+     * leaving udev's list (a driver that disconnects it but keeps the node until unloaded). */
+    void check_present();
     /* "/dev/radio0 (driver vivid, card "vivid-000"), band 88.1-107.9 MHz" for the modulator
      * held; the band is the one the last region gave it. */
     std::string description() const;

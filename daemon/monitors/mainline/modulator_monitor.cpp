@@ -60,6 +60,7 @@ void ModulatorMonitor::start() {
     } else if (!take_present()) {
         report::formatted_line(text::kMainlineProfileLine, text::kNoModulatorConnected);
     }
+    presence_check_.arm_repeating(kModulatorCheckInterval, [this] { slot_.check_present(); });
 }
 
 void ModulatorMonitor::event(const char *action, GUdevDevice *device) {

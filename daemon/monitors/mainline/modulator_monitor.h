@@ -1,21 +1,26 @@
 /* The FM modulators of the kernel's video4linux class, followed through udev's add and remove
  * events, for the modulator slot: one that comes while the slot is empty is probed (it must be
  * a radio node with a modulator), taken and told of; the one held going away (by its remove
- * event, or by a request that found it gone) is let go and told of, and another present one
- * is taken in its place. Nodes that are no modulator are skipped without a word. With a pinned
- * node only that node is used. */
+ * event, or by a request that found it gone: the daemon's own, or the look at it once a
+ * second) is let go and told of, and another present one is taken in its place. Nodes that are
+ * no modulator are skipped without a word. With a pinned node only that node is used. */
 #ifndef KESA_MODULATOR_MONITOR_H
 #define KESA_MODULATOR_MONITOR_H
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/timeout.h"
 #include "drivers/v4l2/modulator_slot.h"
 #include "monitors/mainline/udev_class.h"
 #include "monitors/platform_listener.h"
 
 namespace kesa {
+
+/* How often the modulator held is asked whether it still answers. */
+inline constexpr std::chrono::milliseconds kModulatorCheckInterval{1000};
 
 class ModulatorMonitor {
   public:
@@ -44,6 +49,7 @@ class ModulatorMonitor {
     PlatformListener &listener_;
     std::optional<std::string> pinned_;
     std::unique_ptr<UdevClass> nodes_;
+    Timeout presence_check_;
 };
 
 } // namespace kesa
