@@ -1,12 +1,15 @@
 // Calls from the modem service's modems.
 #include "base/fake_modem_manager.h"
 #include "error_capture.h"
+#include "base/wait_until.h"
 #include "monitors/mainline/modem_call_monitor.h"
+#include "monitors/mainline/modem_calls.h"
 #include "recording_listener.h"
 #include "system_bus_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,35 @@ TEST_F(CallMonitor, ARestartedServiceIsFollowedAfresh) {
     ASSERT_TRUE(service.set_call_state(call, CallState::terminated));
     EXPECT_EQ(next(1), Readings{"call off"}) << "the new run's call is followed";
     EXPECT_EQ(errors.count(kServiceMissing), 1);
+}
+
+/* The proxies of the service's objects are made while its signals already come in: a call
+ * announced before the modem's proxy existed is missing from the Calls property the proxy
+ * keeps. The calls are listed from the service, not from what the proxy kept. */
+TEST_F(CallMonitor, ACallTheModemsProxyMissedIsListedFromTheService) {
+    ASSERT_TRUE(service.start());
+    modem = service.add_modem();
+    service.add_call(modem, CallState::active);
+    kesa::ErrorSlot error;
+    kesa::ObjectOwner<GDBusConnection> connection(
+        g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, error.out()));
+    ASSERT_TRUE(connection) << kesa::error_text(error.get());
+    kesa::ObjectOwner<MMManager> manager(
+        mm_manager_new_sync(connection.get(), G_DBUS_OBJECT_MANAGER_CLIENT_FLAGS_DO_NOT_AUTO_START,
+                            nullptr, error.out()));
+    ASSERT_TRUE(manager) << kesa::error_text(error.get());
+    kesa::ObjectOwner<GDBusObject> object(
+        g_dbus_object_manager_get_object(G_DBUS_OBJECT_MANAGER(manager.get()), modem.c_str()));
+    ASSERT_TRUE(object);
+    kesa::ObjectOwner<MMModemVoice> voice(mm_object_get_modem_voice(MM_OBJECT(object.get())));
+    ASSERT_TRUE(voice);
+    g_dbus_proxy_set_cached_property(G_DBUS_PROXY(voice.get()), "Calls",
+                                     g_variant_new_objv(nullptr, 0));
+
+    bool told = false;
+    kesa::ModemCalls calls(voice.get(), [&](bool) { told = true; });
+    ASSERT_TRUE(sim::wait_until([&] { return told && calls.settled(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(calls.any_active());
 }
 
 } // namespace

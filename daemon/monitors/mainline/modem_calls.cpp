@@ -8,6 +8,9 @@ namespace kesa {
 
 namespace {
 
+constexpr const char *kVoiceInterface = "org.freedesktop.ModemManager1.Modem.Voice";
+constexpr const char *kCallsProperty = "Calls";
+
 ModemCalls &calls_of(gpointer data) {
     return *static_cast<ModemCalls *>(data);
 }
@@ -50,10 +53,36 @@ bool ModemCalls::any_active() const {
 }
 
 /* Lists the calls anew; a listing still in flight is dropped, since it may predate the news
- * that led here. */
+ * that led here. The listing takes the modem's Calls property as the proxy keeps it, which
+ * can miss a call: the proxies are made from the service's objects while its signals are
+ * already coming in, and a change told before a proxy exists is lost to it. So the property is
+ * read from the service first. */
 void ModemCalls::list() {
     pending_.cancel();
     listing_ = true;
+    g_dbus_proxy_call(
+        G_DBUS_PROXY(voice_.get()), "org.freedesktop.DBus.Properties.Get",
+        g_variant_new("(ss)", kVoiceInterface, kCallsProperty), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+        pending_.cancellable(), PendingCalls::on_done,
+        pending_.ticket([this](GObject *source, GAsyncResult *result, bool wanted) {
+            ErrorSlot error;
+            VariantOwner reply(g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, error.out()));
+            if (!wanted) {
+                return;
+            }
+            if (reply) {
+                GVariant *value = nullptr;
+                g_variant_get(reply.get(), "(v)", &value);
+                const VariantOwner calls(value);
+                g_dbus_proxy_set_cached_property(G_DBUS_PROXY(source), kCallsProperty, calls.get());
+            }
+            /* Without a fresh value the kept one is listed; a failing service fails that too,
+             * and the listing reports it. */
+            list_kept_calls();
+        }));
+}
+
+void ModemCalls::list_kept_calls() {
     mm_modem_voice_list_calls(
         voice_.get(), pending_.cancellable(), PendingCalls::on_done,
         pending_.ticket([this](GObject *source, GAsyncResult *result, bool wanted) {

@@ -42,6 +42,7 @@ class ModemCalls {
     };
 
     void list();
+    void list_kept_calls();
     void listed(GList *calls);
     bool follow(MMCall *call);
     void set_state(const char *path, MMCallState state);
