@@ -8,7 +8,7 @@
 
 #include "drivers/transmitter_chip.h"
 #include "drivers/v4l2/modulator_node.h"
-#include "root/chip_choice.h"
+#include "root/chosen_chip.h"
 #include "root/profile.h"
 #include "root/profile_parts.h"
 

@@ -13,28 +13,14 @@
 #ifndef KESA_CHIP_CHOICE_H
 #define KESA_CHIP_CHOICE_H
 
-#include <functional>
-#include <memory>
 #include <optional>
 
-#include "drivers/transmitter_chip.h"
-#include "monitors/platform_listener.h"
-#include "root/platform_monitors.h"
+#include "root/chosen_chip.h"
 #include "root/profile.h"
 
 namespace kesa {
 
 inline constexpr const char *kRadioNodeVariable = "KESAD_RADIO_NODE";
-
-/* Makes the watch that tells the listener of a chip that comes and goes. */
-using ChipWatch = std::function<std::unique_ptr<PlatformMonitors>(PlatformListener &)>;
-
-struct ChosenChip {
-    std::unique_ptr<TransmitterChip> chip;
-    ChipKind kind;
-    /* Empty for a chip that stays for the daemon's life. */
-    ChipWatch watch;
-};
 
 /* charger_power_level: a V4L2 modulator's output power while a charger is connected; nothing
  * for its own rule. profile: the profile when it is known before the chip (configured, or the

@@ -19,7 +19,7 @@
 #include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
-#include "root/chip_choice.h"
+#include "root/chosen_chip.h"
 #include "root/configuration.h"
 #include "root/platform_monitors.h"
 #include "root/profile_parts.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drivers/v4l2/modulator_node.h"
-#include "root/chip_choice.h"
+#include "root/chosen_chip.h"
 
 namespace kesa {
 

@@ -35,16 +35,18 @@ ModulatorChip::ModulatorChip(ModulatorNode node, std::optional<int64_t> charger_
     : node_(std::move(node)), charger_power_level_(charger_power_level) {}
 
 void ModulatorChip::claim() {
-    int locked = 0;
-    do {
-        locked = flock(node_.fd(), LOCK_EX);
-    } while (locked < 0 && errno == EINTR);
+    lock_node(LOCK_EX);
 }
 
 bool ModulatorChip::claim_now() {
+    return lock_node(LOCK_EX | LOCK_NB);
+}
+
+/* flock, repeated when a signal interrupts it. */
+bool ModulatorChip::lock_node(int operation) {
     int locked = 0;
     do {
-        locked = flock(node_.fd(), LOCK_EX | LOCK_NB);
+        locked = flock(node_.fd(), operation);
     } while (locked < 0 && errno == EINTR);
     return locked == 0;
 }

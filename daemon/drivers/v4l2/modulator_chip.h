@@ -56,6 +56,7 @@ class ModulatorChip final : public TransmitterChip {
     void write_tone(Tone) override {}
 
   private:
+    bool lock_node(int operation);
     bool read_device(v4l2_modulator &modulator);
     void program_fixed_settings(v4l2_modulator &modulator);
     Result write_text(ModulatorControl control, std::string_view text, std::size_t characters,

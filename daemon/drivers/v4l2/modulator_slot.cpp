@@ -61,13 +61,10 @@ void ModulatorSlot::release() {
 }
 
 void ModulatorSlot::check_present() {
-    if (!chip_) {
-        return;
-    }
-    std::string driver;
-    std::string card;
-    chip_->node().query_names(driver, card);
-    release_if_gone();
+    on_chip(true, [](ModulatorChip &chip) {
+        uint32_t capabilities = 0;
+        return chip.node().query_capabilities(capabilities);
+    });
 }
 
 std::string ModulatorSlot::description() const {
@@ -103,12 +100,10 @@ void ModulatorSlot::claim() {
     }
 }
 
+/* A modulator found gone while it is brought up is absent. */
 ChipStart ModulatorSlot::start() {
-    if (!chip_) {
-        return ChipStart::absent;
-    }
-    ChipStart started = chip_->start();
-    release_if_gone();
+    const ChipStart started =
+        on_chip(ChipStart::absent, [](ModulatorChip &chip) { return chip.start(); });
     return chip_ ? started : ChipStart::absent;
 }
 
@@ -117,57 +112,36 @@ bool ModulatorSlot::ready() const {
 }
 
 std::optional<Band> ModulatorSlot::apply_region(const RegionPlan &plan) {
-    if (!chip_) {
-        return std::nullopt;
-    }
-    band_ = chip_->apply_region(plan);
-    std::optional<Band> band = band_;
-    release_if_gone();
-    return band;
+    return on_chip(std::optional<Band>(), [&](ModulatorChip &chip) {
+        band_ = chip.apply_region(plan);
+        return band_;
+    });
 }
 
 void ModulatorSlot::set_mute(bool mute) {
-    if (chip_) {
-        chip_->set_mute(mute);
-        release_if_gone();
-    }
+    on_chip(true, [&](ModulatorChip &chip) {
+        chip.set_mute(mute);
+        return true;
+    });
 }
 
 Result ModulatorSlot::tune(uint32_t khz) {
-    if (!chip_) {
-        return Result::failed;
-    }
-    Result result = chip_->tune(khz);
-    release_if_gone();
-    return result;
+    return on_chip(Result::failed, [&](ModulatorChip &chip) { return chip.tune(khz); });
 }
 
 std::optional<unsigned> ModulatorSlot::apply_power_level(bool charger_connected) {
-    if (!chip_) {
-        return std::nullopt;
-    }
-    std::optional<unsigned> level = chip_->apply_power_level(charger_connected);
-    release_if_gone();
-    return level;
+    return on_chip(std::optional<unsigned>(),
+                   [&](ModulatorChip &chip) { return chip.apply_power_level(charger_connected); });
 }
 
 /* Without a modulator the texts are only kept: the next one is given them. */
 Result ModulatorSlot::write_rds_station_name(std::string_view name) {
-    if (!chip_) {
-        return Result::done;
-    }
-    Result result = chip_->write_rds_station_name(name);
-    release_if_gone();
-    return result;
+    return on_chip(Result::done,
+                   [&](ModulatorChip &chip) { return chip.write_rds_station_name(name); });
 }
 
 Result ModulatorSlot::write_rds_text(std::string_view text) {
-    if (!chip_) {
-        return Result::done;
-    }
-    Result result = chip_->write_rds_text(text);
-    release_if_gone();
-    return result;
+    return on_chip(Result::done, [&](ModulatorChip &chip) { return chip.write_rds_text(text); });
 }
 
 std::size_t ModulatorSlot::rds_text_length(std::string_view text) const {

@@ -60,6 +60,16 @@ class ModulatorSlot final : public TransmitterChip {
     void write_tone(Tone) override {}
 
   private:
+    /* Makes the request of the modulator held, then lets the modulator go if the request
+     * found it gone; `absent` when none is held. */
+    template <typename Value, typename Request> Value on_chip(Value absent, Request request) {
+        if (!chip_) {
+            return absent;
+        }
+        Value value = request(*chip_);
+        release_if_gone();
+        return value;
+    }
     void release_if_gone();
 
     std::optional<int64_t> charger_power_level_;
