@@ -58,7 +58,7 @@ void Transmitter::transmitter_read(bool connected) {
         return;
     }
     state_ = TransmitterState::disabled;
-    chip_.set_mute(true);
+    mute_chip(true);
     program_chip(frequency_);
     if (suspended_ && !suspension_holds(conditions_)) {
         resume();
