@@ -15,7 +15,7 @@
 #include "devices/radio_node.h"
 #include "devices/testbed.h"
 #include "drivers/fixed_chip_holder.h"
-#include "drivers/gconf_settings.h"
+#include "drivers/handset/gconf_settings.h"
 #include "drivers/handset/handset_chip.h"
 #include "policy/transmitter.h"
 

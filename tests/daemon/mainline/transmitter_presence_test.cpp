@@ -17,7 +17,7 @@
 #include "base/wait_until.h"
 #include "devices/testbed.h"
 #include "devices/v4l2_modulator.h"
-#include "drivers/state_file.h"
+#include "drivers/mainline/state_file.h"
 #include "drivers/v4l2/modulator_probe.h"
 #include "drivers/v4l2/modulator_slot.h"
 #include "policy/transmitter.h"

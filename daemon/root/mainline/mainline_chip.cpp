@@ -1,4 +1,4 @@
-#include "root/mainline_chip.h"
+#include "root/mainline/mainline_chip.h"
 
 #include "drivers/v4l2/modulator_slot.h"
 #include "monitors/mainline/modulator_monitor.h"
