@@ -50,8 +50,12 @@ enum class Going {
     found_gone, // no event: the look once a second finds it gone
 };
 
-std::string going_name(const testing::TestParamInfo<Going> &info) {
-    return info.param == Going::removed ? "removed" : "found_gone";
+const char *going_name(Going going) {
+    return going == Going::removed ? "removed" : "found_gone";
+}
+
+void PrintTo(Going going, std::ostream *out) {
+    *out << going_name(going);
 }
 
 class TransmitterPresence : public ::testing::TestWithParam<Going> {
@@ -180,7 +184,8 @@ TEST_P(TransmitterPresence, ComingWhileHeadphonesHoldWaitsForThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Goings, TransmitterPresence,
-                         ::testing::Values(Going::removed, Going::found_gone), going_name);
+                         ::testing::Values(Going::removed, Going::found_gone),
+                         [](const auto &info) { return std::string(going_name(info.param)); });
 
 // Without a modulator at start the daemon starts all the same, takes the RDS texts for the
 // one that comes, and gives it them with the stored frequency.
