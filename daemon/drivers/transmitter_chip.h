@@ -1,7 +1,8 @@
 /* What the transmitter policy asks of a transmitter chip, whichever kind of chip it is: bring it
  * up, the band it allows in a region, tuning, muting, output power, the RDS texts and the
  * signal tone. Each kind of chip implements it in a folder of its own; the composition root
- * picks one at start, and nothing above this interface knows which. */
+ * picks one at start and puts it in a holder (chip_holder.h), and nothing above this interface
+ * knows which. */
 #ifndef KESA_TRANSMITTER_CHIP_H
 #define KESA_TRANSMITTER_CHIP_H
 
@@ -31,7 +32,6 @@ enum class ChipStart {
     ready,
     settings_failed, /* a setting the chip needs could not be programmed */
     device_failed,   /* the device through which it is tuned and muted cannot be used */
-    absent,          /* no transmitter is connected now; one that comes later is told of */
 };
 
 class TransmitterChip {

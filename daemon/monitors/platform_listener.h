@@ -1,5 +1,6 @@
 /* What the monitors tell: typed facts about the handset, one call per reading. A reading is
- * passed on each time it is taken, also when it equals the one before. */
+ * passed on each time it is taken, also when it equals the one before. Whether a transmitter
+ * is connected is told by the chip's holder instead (drivers/chip_presence_listener.h). */
 #ifndef KESA_PLATFORM_LISTENER_H
 #define KESA_PLATFORM_LISTENER_H
 
@@ -16,8 +17,6 @@ class PlatformListener {
     virtual void sink_running_read(bool running) = 0;
     /* The sound card routes audio to the transmitter; told only when it changed. */
     virtual void mixer_routing_changed(bool routed) = 0;
-    /* A transmitter that comes and goes was connected (and brought up) or went away. */
-    virtual void transmitter_read(bool connected) = 0;
 
   protected:
     ~PlatformListener() = default;

@@ -9,7 +9,7 @@ namespace kesa {
  * transmitter when sound is played into it. */
 void Transmitter::update_chirp() {
     if (on_air() && !audio_through_transmitter(conditions_)) {
-        chip_.write_tone(Tone::chirp);
+        write_chip_tone(Tone::chirp);
         if (!auto_off_.armed()) {
             auto_off_.arm(timings_.auto_off, [this] { auto_off_expired(); });
         }
@@ -18,7 +18,7 @@ void Transmitter::update_chirp() {
     if (suspended_ && audio_may_resume(conditions_)) {
         resume();
     }
-    chip_.write_tone(Tone::silence);
+    write_chip_tone(Tone::silence);
 }
 
 /* A transmitter still on air and silent when the countdown ends is suspended. */

@@ -1,4 +1,4 @@
-/* The handset's conditions as the transmitter policy knows them, and the one table that says
+/* The platform's conditions as the transmitter policy knows them, and the one table that says
  * which of them block switching on, which suspend a transmitter that is on, and with what text
  * a blocked switch-on is explained. */
 #ifndef KESA_CONDITIONS_H

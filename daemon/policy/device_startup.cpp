@@ -13,17 +13,8 @@ constexpr const char *kDefaultRadioText = " ";
 } // namespace
 
 Result Transmitter::start_device(const RegionQuery &query_region) {
-    switch (chip_.start()) {
-    case ChipStart::settings_failed:
+    if (start_chip() == Result::failed) {
         return Result::failed;
-    case ChipStart::device_failed:
-        state_ = TransmitterState::error;
-        return Result::failed;
-    case ChipStart::absent:
-        conditions_.no_transmitter = true;
-        break;
-    case ChipStart::ready:
-        break;
     }
     std::optional<unsigned> stored = settings_.read_frequency();
     if (!stored) {
@@ -39,16 +30,30 @@ Result Transmitter::start_device(const RegionQuery &query_region) {
     return Result::done;
 }
 
+/* Brings up the chip connected now. None, or one that went while it was brought up, is no
+ * failure: the transmitter waits without a chip until the holder tells of one. */
+Result Transmitter::start_chip() {
+    const ChipStart started = chip() ? chip()->start() : ChipStart::ready;
+    conditions_.no_transmitter = chip() == nullptr;
+    if (conditions_.no_transmitter || started == ChipStart::ready) {
+        return Result::done;
+    }
+    if (started == ChipStart::device_failed) {
+        state_ = TransmitterState::error;
+    }
+    return Result::failed;
+}
+
 /* The region, the stored RDS texts and the frequency on a chip that was just brought up.
  * Without a chip the texts and the frequency are only taken, for the one that comes. */
 Result Transmitter::program_chip(unsigned frequency) {
     if (!region_code_) {
         state_ = TransmitterState::unavailable;
-    } else if (!conditions_.no_transmitter) {
+    } else if (chip()) {
         apply_region(*region_code_);
     }
     restore_rds_texts(settings_.read_rds_texts());
-    if (conditions_.no_transmitter) {
+    if (!chip()) {
         frequency_ = frequency;
         return Result::done;
     }
@@ -59,7 +64,7 @@ Result Transmitter::program_chip(unsigned frequency) {
  * plan, or one whose band the chip cannot tune at all, leaves the transmitter unavailable. */
 void Transmitter::apply_region(uint8_t code) {
     std::optional<RegionPlan> plan = region_plan(code);
-    std::optional<Band> band = plan ? chip_.apply_region(*plan) : std::nullopt;
+    std::optional<Band> band = plan && chip() ? chip()->apply_region(*plan) : std::nullopt;
     if (!band) {
         state_ = TransmitterState::unavailable;
         return;

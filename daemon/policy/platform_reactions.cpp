@@ -1,4 +1,4 @@
-/* What the handset's conditions do to the transmitter: headphones, USB and calls suspend it
+/* What the platform's conditions do to the transmitter: headphones, USB and calls suspend it
  * and bring it back, offline mode switches it off, the charger lowers its power, and audio
  * silences the tone; a transmitter that is pulled out suspends it, and one plugged in brings it
  * back. */
@@ -58,7 +58,7 @@ void Transmitter::transmitter_read(bool connected) {
         return;
     }
     state_ = TransmitterState::disabled;
-    chip_.set_mute(true);
+    mute_chip(true);
     program_chip(frequency_);
     if (suspended_ && !suspension_holds(conditions_)) {
         resume();

@@ -34,7 +34,7 @@ Result Transmitter::set_enabled(bool on) {
         if (state_ == TransmitterState::disabled) {
             return Result::done;
         }
-        chip_.set_mute(true);
+        mute_chip(true);
         state_ = TransmitterState::disabled;
     }
     settings_.store_enabled(on);
@@ -46,17 +46,17 @@ Result Transmitter::set_enabled(bool on) {
 /* Unmutes, applies the power level and checks the frequency; mutes again on failure. */
 Result Transmitter::try_switch_on() {
     if (switch_on_blocked(conditions_)) {
-        chip_.set_mute(true);
+        mute_chip(true);
         state_ = TransmitterState::disabled;
         return Result::rejected;
     }
-    chip_.set_mute(false);
+    mute_chip(false);
     Result result = apply_power_level();
     if (result == Result::done) {
         result = apply_frequency(frequency_, StoreSetting::yes);
     }
     if (result != Result::done) {
-        chip_.set_mute(true);
+        mute_chip(true);
         return result;
     }
     state_ = TransmitterState::enabled;
@@ -70,9 +70,9 @@ void Transmitter::stop() {
     if (!on_air()) {
         return;
     }
-    chip_.set_mute(true);
+    mute_chip(true);
     state_ = TransmitterState::disabled;
-    chip_.write_tone(Tone::silence);
+    write_chip_tone(Tone::silence);
 }
 
 } // namespace kesa

@@ -22,8 +22,9 @@
 #include "policy/conditions.h"
 #include "monitors/platform_listener.h"
 #include "base/result.h"
+#include "drivers/chip_holder.h"
+#include "drivers/chip_presence_listener.h"
 #include "drivers/settings_store.h"
-#include "drivers/transmitter_chip.h"
 #include "base/timeout.h"
 #include "policy/transmitter_events.h"
 
@@ -44,10 +45,10 @@ struct TransmitterTimings {
 /* Asks the platform for the region code at start; nothing when it cannot be had. */
 using RegionQuery = std::function<std::optional<uint8_t>()>;
 
-class Transmitter final : public PlatformListener {
+class Transmitter final : public PlatformListener, public ChipPresenceListener {
   public:
     struct Drivers {
-        TransmitterChip &chip;
+        ChipHolder &chip_holder;
         SettingsStore &settings;
     };
 
@@ -98,6 +99,7 @@ class Transmitter final : public PlatformListener {
     void charger_read(bool connected) override;
     void sink_running_read(bool running) override;
     void mixer_routing_changed(bool routed) override;
+    /* A transmitter was connected or went away (ChipPresenceListener). */
     void transmitter_read(bool connected) override;
 
   private:
@@ -109,6 +111,7 @@ class Transmitter final : public PlatformListener {
     void take_frequency(unsigned khz, StoreSetting store);
     Result apply_power_level();
     void apply_region(uint8_t code);
+    Result start_chip();
     Result program_chip(unsigned frequency);
     Result restore_frequency(unsigned stored);
     Result apply_rds_text(const char *text, StoreSetting store);
@@ -124,7 +127,13 @@ class Transmitter final : public PlatformListener {
     void update_chirp();
     void auto_off_expired();
 
-    TransmitterChip &chip_;
+    /* The chip connected now, asked for afresh at each request: a request may find it gone.
+     * Without one, muting and the tone do nothing. */
+    TransmitterChip *chip() { return chip_holder_.chip(); }
+    void mute_chip(bool mute);
+    void write_chip_tone(Tone tone);
+
+    ChipHolder &chip_holder_;
     SettingsStore &settings_;
     TransmitterEvents &events_;
     TransmitterTimings timings_;

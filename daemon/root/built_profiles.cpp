@@ -3,11 +3,11 @@
 #include "report/report.h"
 
 #if KESA_WITH_HANDSET
-#include "root/handset_profile.h"
+#include "root/handset/handset_profile.h"
 #endif
 #if KESA_WITH_MAINLINE
-#include "root/mainline_chip.h"
-#include "root/mainline_profile.h"
+#include "root/mainline/mainline_chip.h"
+#include "root/mainline/mainline_profile.h"
 #endif
 
 namespace kesa {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "drivers/fixed_chip_holder.h"
 #include "drivers/handset/chip_attributes.h"
 #include "drivers/v4l2/modulator_chip.h"
 #include "drivers/v4l2/modulator_probe.h"
@@ -29,7 +30,8 @@ bool handset_chip_absent() {
 ChosenChip modulator(std::optional<ModulatorNode> node, const char *pinned,
                      std::optional<unsigned> charger_power_level, std::optional<Profile> profile) {
     if (profile == Profile::handset) {
-        return {std::make_unique<ModulatorChip>(std::move(*node), charger_power_level),
+        return {std::make_unique<FixedChipHolder>(
+                    std::make_unique<ModulatorChip>(std::move(*node), charger_power_level)),
                 ChipKind::v4l2,
                 {}};
     }
@@ -70,7 +72,7 @@ ChosenChip choose_chip(std::optional<unsigned> charger_power_level,
         }
     }
     if (std::unique_ptr<TransmitterChip> handset = built_handset_chip()) {
-        return {std::move(handset), ChipKind::handset, {}};
+        return {std::make_unique<FixedChipHolder>(std::move(handset)), ChipKind::handset, {}};
     }
     report::fatal(text::kNoTransmitter, text::kNoModulatorNode);
 }

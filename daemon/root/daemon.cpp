@@ -30,10 +30,11 @@ GMainLoop *new_main_loop() {
 } // namespace
 
 Daemon::Daemon(const Configuration &configuration, const ProfileParts &profile,
-               std::unique_ptr<TransmitterChip> chip, const ChipWatch &chip_watch)
-    : object_(new_transmitter_object()), loop_(new_main_loop()), chip_(std::move(chip)),
+               std::unique_ptr<ChipHolder> chip_holder, const ChipWatch &chip_watch)
+    : object_(new_transmitter_object()), loop_(new_main_loop()),
+      chip_holder_(std::move(chip_holder)),
       region_query_(profile.region_query(configuration, bus_.connection())),
-      settings_(profile.settings_store()), transmitter_({*chip_, *settings_}, *this),
+      settings_(profile.settings_store()), transmitter_({*chip_holder_, *settings_}, *this),
       notices_(object_.get(), transmitter_),
       idle_exit_([this] { return transmitter_.idle(); }, [this] { end(Ending::idle); }),
       calls_(transmitter_, notices_, idle_exit_),
@@ -51,7 +52,9 @@ int Daemon::run() {
     if (transmitter_.state() == TransmitterState::error) {
         return 1;
     }
-    chip_->claim();
+    if (TransmitterChip *chip = chip_holder_->chip()) {
+        chip->claim();
+    }
     if (transmitter_.start_device(region_query_) == Result::failed) {
         return 1;
     }
@@ -139,7 +142,7 @@ int run_daemon(int argc, char **argv) {
         if (parts == nullptr) {
             report::fatal(text::kProfileMissing, profile_build_option(profile));
         }
-        Daemon daemon(configuration, *parts, std::move(chip.chip), chip.watch);
+        Daemon daemon(configuration, *parts, std::move(chip.holder), chip.watch);
         return daemon.run();
     } catch (const report::FatalError &fatal) {
         return fatal.status;

@@ -15,8 +15,8 @@
 #include "bus/policy_daemon_link.h"
 #include "bus/property_calls.h"
 #include "bus/held_sets.h"
+#include "drivers/chip_holder.h"
 #include "drivers/settings_store.h"
-#include "drivers/transmitter_chip.h"
 #include "bus/system_bus.h"
 #include "policy/transmitter.h"
 #include "root/chosen_chip.h"
@@ -30,10 +30,10 @@ namespace kesa {
 class Daemon final : public TransmitterEvents {
   public:
     /* Connects to the system bus and claims the service name, builds the parts of the profile
-     * around the chosen chip and publishes the transmitter object. A failure ends the start-up
-     * (report::FatalError). */
+     * around the holder of the chosen chip and publishes the transmitter object. A failure ends
+     * the start-up (report::FatalError). */
     Daemon(const Configuration &configuration, const ProfileParts &profile,
-           std::unique_ptr<TransmitterChip> chip, const ChipWatch &chip_watch = {});
+           std::unique_ptr<ChipHolder> chip_holder, const ChipWatch &chip_watch = {});
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
 
@@ -60,7 +60,7 @@ class Daemon final : public TransmitterEvents {
     /* Declared in start-up order: destroyed in reverse. */
     ObjectOwner<KesaObject> object_;
     std::unique_ptr<GMainLoop, MainLoopUnref> loop_;
-    std::unique_ptr<TransmitterChip> chip_;
+    std::unique_ptr<ChipHolder> chip_holder_;
     SystemBus bus_;
     RegionQuery region_query_;
     std::unique_ptr<SettingsStore> settings_;

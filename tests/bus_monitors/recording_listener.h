@@ -18,7 +18,6 @@ class RecordingListener final : public kesa::PlatformListener {
     void charger_read(bool connected) override { record("charger", connected); }
     void sink_running_read(bool running) override { record("sink running", running); }
     void mixer_routing_changed(bool routed) override { record("routed", routed); }
-    void transmitter_read(bool connected) override { record("transmitter", connected); }
 
     // Runs the main loop until `count` readings have come in all (bounded); whether they did.
     bool wait_for(std::size_t count,

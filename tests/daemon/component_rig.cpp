@@ -33,9 +33,9 @@ void Rig::SetUp() {
     g_setenv("BLOX_DIR", blox_->path().c_str(), TRUE);
     settings_ = std::make_unique<kesa::GConfSettings>();
     settings_->store_frequency(0); /* nothing stored: start-up falls back to the band start */
-    handset_chip_ = std::make_unique<kesa::HandsetChip>();
+    chip_holder_ = std::make_unique<kesa::FixedChipHolder>(std::make_unique<kesa::HandsetChip>());
     transmitter_ = std::make_unique<kesa::Transmitter>(
-        kesa::Transmitter::Drivers{*handset_chip_, *settings_}, events_, timings_);
+        kesa::Transmitter::Drivers{*chip_holder_, *settings_}, events_, timings_);
     events_.transmitter = transmitter_.get();
     ASSERT_EQ(transmitter_->start_device([] { return std::optional<uint8_t>(2); }),
               kesa::Result::done);
@@ -47,7 +47,7 @@ void Rig::SetUp() {
 
 void Rig::TearDown() {
     transmitter_.reset();
-    handset_chip_.reset();
+    chip_holder_.reset();
     settings_.reset();
     blox_.reset();
     radio_.reset();

@@ -14,7 +14,8 @@
 #include "devices/chip_device.h"
 #include "devices/radio_node.h"
 #include "devices/testbed.h"
-#include "drivers/gconf_settings.h"
+#include "drivers/fixed_chip_holder.h"
+#include "drivers/handset/gconf_settings.h"
 #include "drivers/handset/handset_chip.h"
 #include "policy/transmitter.h"
 
@@ -89,7 +90,7 @@ class Rig : public ::testing::Test {
     std::unique_ptr<sim::ChipDevice> chip_;
     std::unique_ptr<sim::RadioNode> radio_;
     std::unique_ptr<sim::TempDir> blox_;
-    std::unique_ptr<kesa::HandsetChip> handset_chip_;
+    std::unique_ptr<kesa::FixedChipHolder> chip_holder_;
     std::unique_ptr<kesa::GConfSettings> settings_;
     RecordedEvents events_;
     std::unique_ptr<kesa::Transmitter> transmitter_;

@@ -119,7 +119,7 @@ TEST_F(IdleExit, SwitchingOffRemovesTheAutoOffTimerSwitchingOnDoesNot) {
 
 // A transmitter whose start-up found no radio node.
 TEST_F(IdleExit, StateErrorRecordsItsTextFirstButSwitchingOffSucceeds) {
-    kesa::HandsetChip unopened;
+    kesa::FixedChipHolder unopened(std::make_unique<kesa::HandsetChip>());
     kesa::Transmitter failed({unopened, settings()}, events());
     failed.mark_failed();
     kesa::PropertyCalls calls(failed, notices(), idle_exit());

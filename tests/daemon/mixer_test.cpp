@@ -2,7 +2,7 @@
 
 #include "devices/alsa_config.h"
 #include "devices/sound_card.h"
-#include "monitors/mixer_monitor.h"
+#include "monitors/handset/mixer_monitor.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "base/temp_dir.h"
 #include "base/unique_fd.h"
 #include "base/wait_until.h"
-#include "drivers/state_file.h"
+#include "drivers/mainline/state_file.h"
 
 namespace {
 

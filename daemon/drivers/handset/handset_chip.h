@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "drivers/calibration_store.h"
+#include "drivers/handset/calibration_store.h"
 #include "drivers/handset/chip_attributes.h"
 #include "drivers/handset/chip_claim.h"
 #include "drivers/handset/radio_node.h"

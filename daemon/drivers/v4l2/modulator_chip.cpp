@@ -98,12 +98,11 @@ void ModulatorChip::program_fixed_settings(v4l2_modulator &modulator) {
 std::optional<Band> ModulatorChip::apply_region(const RegionPlan &plan) {
     set_optional(ModulatorControl::preemphasis, preemphasis_item(plan.preemphasis),
                  text::kPreemphasisNotSet);
-    std::optional<Band> band =
-        band_within(Band{plan.freq_min, plan.freq_max, plan.freq_step}, range_);
-    if (!band) {
+    band_ = band_within(Band{plan.freq_min, plan.freq_max, plan.freq_step}, range_);
+    if (!band_) {
         report::warning(text::kRangeOutsideTheBand, plan.freq_min, plan.freq_max);
     }
-    return band;
+    return band_;
 }
 
 void ModulatorChip::set_mute(bool mute) {

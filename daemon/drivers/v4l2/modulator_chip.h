@@ -6,6 +6,7 @@
 #define KESA_MODULATOR_CHIP_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "drivers/transmitter_chip.h"
@@ -28,8 +29,10 @@ class ModulatorChip final : public TransmitterChip {
     /* The same without waiting: false when another process holds the node. */
     bool claim_now();
     const ModulatorNode &node() const { return node_; }
-    /* A request found the device unplugged. */
+    /* A request found the device unplugged; its descriptor is closed already. */
     bool gone() const { return node_.gone(); }
+    /* Called once, inside the request that finds the device gone. */
+    void on_gone(std::function<void()> gone) { node_.on_gone(std::move(gone)); }
     /* Reads the modulator and its frequency, finds the controls (those lacking are skipped),
      * switches on stereo and RDS and programmes the pilot and the programme identification.
      * A modulator or frequency that cannot be read, or a lacking mute control, is a device
@@ -39,6 +42,8 @@ class ModulatorChip final : public TransmitterChip {
     /* The region's pre-emphasis; the band narrowed to the modulator's range (reported when
      * nothing of it is left). */
     std::optional<Band> apply_region(const RegionPlan &plan) override;
+    /* The band the last region gave; nothing before the first, or when it left none. */
+    const std::optional<Band> &band() const { return band_; }
     void set_mute(bool mute) override;
     /* Sets the frequency and reads back what the driver tuned to: another value (the driver
      * clamped it) is a rejection. */
@@ -67,6 +72,7 @@ class ModulatorChip final : public TransmitterChip {
     std::optional<int64_t> charger_power_level_;
     ModulatorControls controls_;
     ModulatorRange range_{};
+    std::optional<Band> band_;
     bool started_ = false;
 };
 

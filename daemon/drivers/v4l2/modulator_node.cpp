@@ -17,14 +17,28 @@ std::string field_text(const uint8_t *field, std::size_t size) {
 } // namespace
 
 int ModulatorNode::request(unsigned long number, void *argument) const {
+    if (gone_) {
+        errno = ENODEV;
+        return -1;
+    }
     int result = 0;
     do {
         result = ioctl(fd_.get(), number, argument);
     } while (result < 0 && errno == EINTR);
     if (result < 0 && errno == ENODEV) {
-        gone_ = true;
+        let_go();
     }
     return result;
+}
+
+/* The owner learns of it with errno still ENODEV, for the failure it is about to report. */
+void ModulatorNode::let_go() const {
+    gone_ = true;
+    fd_.reset();
+    if (on_gone_) {
+        on_gone_();
+    }
+    errno = ENODEV;
 }
 
 bool ModulatorNode::query_capabilities(uint32_t &capabilities) const {

@@ -1,13 +1,15 @@
 /* A V4L2 radio node with an FM modulator: the requests the daemon makes of it, one function
- * each. Nothing is reported here; a failed request answers false with errno telling why. A
- * request that fails with ENODEV (the device was unplugged) is remembered, for an owner that
- * lets such a node go. */
+ * each. Nothing is reported here; a failed request answers false with errno telling why. The
+ * first request that fails with ENODEV (the device was unplugged) closes the descriptor at once,
+ * so that the device is let go whoever still holds the node, and tells the owner; every later
+ * request fails with ENODEV without reaching the driver. */
 #ifndef KESA_MODULATOR_NODE_H
 #define KESA_MODULATOR_NODE_H
 
 #include <linux/videodev2.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,10 @@ class ModulatorNode {
 
     const std::string &path() const { return path_; }
     int fd() const { return fd_.get(); }
-    /* A request failed with ENODEV: the device is gone. */
+    /* A request failed with ENODEV: the device is gone, and its descriptor closed. */
     bool gone() const { return gone_; }
+    /* Called once, inside the request that finds the device gone; nothing to stop being told. */
+    void on_gone(std::function<void()> gone) { on_gone_ = std::move(gone); }
 
     /* The capabilities of this node (the device's own where the driver gives them). */
     bool query_capabilities(uint32_t &capabilities) const;
@@ -44,13 +48,15 @@ class ModulatorNode {
 
   private:
     bool set_extended(v4l2_ext_control &control) const;
-    /* The ioctl, repeated when a signal interrupts it; ENODEV is remembered. */
+    /* The ioctl, repeated when a signal interrupts it; ENODEV lets the node go. */
     int request(unsigned long number, void *argument) const;
+    void let_go() const;
 
-    UniqueFd fd_;
-    /* Mutable: whichever request finds the device gone tells it. */
+    /* Mutable: whichever request finds the device gone closes it and tells it. */
+    mutable UniqueFd fd_;
     mutable bool gone_ = false;
     std::string path_;
+    std::function<void()> on_gone_;
 };
 
 } // namespace kesa

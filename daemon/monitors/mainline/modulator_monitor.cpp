@@ -42,9 +42,8 @@ bool known_as(GUdevDevice *device, const std::string &path) {
 
 } // namespace
 
-ModulatorMonitor::ModulatorMonitor(ModulatorSlot &slot, PlatformListener &listener,
-                                   std::optional<std::string> pinned)
-    : slot_(slot), listener_(listener), pinned_(std::move(pinned)) {
+ModulatorMonitor::ModulatorMonitor(ModulatorSlot &slot, std::optional<std::string> pinned)
+    : slot_(slot), pinned_(std::move(pinned)) {
     slot_.on_lost([this] { lost(); });
 }
 
@@ -67,9 +66,7 @@ void ModulatorMonitor::event(const char *action, GUdevDevice *device) {
     const std::string_view what = action != nullptr ? action : "";
     if (what == "remove" && holds(device)) {
         const std::string path = slot_.path().value_or("");
-        report::formatted_line(text::kModulatorGone, path.c_str());
         slot_.release();
-        listener_.transmitter_read(false);
         take_present(path);
     } else if (what == "add" && !slot_.occupied() && !slot_.loss_pending() && wanted(device)) {
         if (std::optional<std::string> path = device_file(device)) {
@@ -78,10 +75,9 @@ void ModulatorMonitor::event(const char *action, GUdevDevice *device) {
     }
 }
 
-/* A request found the modulator gone; it is let go already. Its node, which may be listed
- * until its remove event comes, is not opened again. */
+/* A request found the modulator gone; it is let go and told of already. Its node, which may be
+ * listed until its remove event comes, is not opened again. */
 void ModulatorMonitor::lost() {
-    listener_.transmitter_read(false);
     take_present(slot_.lost_path());
 }
 
@@ -107,7 +103,6 @@ bool ModulatorMonitor::take(const std::string &path) {
     if (!slot_.insert(std::move(*opening.node))) {
         return false;
     }
-    listener_.transmitter_read(true);
     if (slot_.occupied()) {
         report::formatted_line(text::kModulatorConnected, slot_.description().c_str());
     }

@@ -1,9 +1,10 @@
 /* The FM modulators of the kernel's video4linux class, followed through udev's add and remove
  * events, for the modulator slot: one that comes while the slot is empty is probed (it must be
- * a radio node with a modulator), taken and told of; the one held going away (by its remove
- * event, or by a request that found it gone: the daemon's own, or the look at it once a
- * second) is let go and told of, and another present one is taken in its place. Nodes that are
- * no modulator are skipped without a word. With a pinned node only that node is used. */
+ * a radio node with a modulator) and put in it; the one held going away (by its remove event,
+ * or by a request that found it gone: the daemon's own, or the look at it once a second) is let
+ * go, and another present one is taken in its place. The slot tells the policy of each. Nodes
+ * that are no modulator are skipped without a word. With a pinned node only that node is
+ * used. */
 #ifndef KESA_MODULATOR_MONITOR_H
 #define KESA_MODULATOR_MONITOR_H
 
@@ -15,7 +16,6 @@
 #include "base/timeout.h"
 #include "drivers/v4l2/modulator_slot.h"
 #include "monitors/mainline/udev_class.h"
-#include "monitors/platform_listener.h"
 
 namespace kesa {
 
@@ -25,8 +25,7 @@ inline constexpr std::chrono::milliseconds kModulatorCheckInterval{1000};
 class ModulatorMonitor {
   public:
     /* pinned: the only node to use (its device node path); nothing for any radio node. */
-    ModulatorMonitor(ModulatorSlot &slot, PlatformListener &listener,
-                     std::optional<std::string> pinned);
+    ModulatorMonitor(ModulatorSlot &slot, std::optional<std::string> pinned);
     ~ModulatorMonitor();
     ModulatorMonitor(const ModulatorMonitor &) = delete;
     ModulatorMonitor &operator=(const ModulatorMonitor &) = delete;
@@ -46,7 +45,6 @@ class ModulatorMonitor {
     bool holds(GUdevDevice *device) const;
 
     ModulatorSlot &slot_;
-    PlatformListener &listener_;
     std::optional<std::string> pinned_;
     std::unique_ptr<UdevClass> nodes_;
     Timeout presence_check_;

@@ -17,7 +17,6 @@ class RecordingListener final : public kesa::PlatformListener {
     void charger_read(bool connected) override { record("charger", connected); }
     void sink_running_read(bool running) override { record("sink running", running); }
     void mixer_routing_changed(bool routed) override { record("routed", routed); }
-    void transmitter_read(bool connected) override { record("transmitter", connected); }
 
     // "usb 1", "offline 0", ...
     std::vector<std::string> calls;

@@ -26,7 +26,7 @@
 #include "bus/call_activity.h"
 #include "bus/held_sets.h"
 #include "bus/property_setter.h"
-#include "drivers/polkit_client.h"
+#include "drivers/mainline/polkit_client.h"
 #include "libdbus_owners.h"
 
 namespace kesa {

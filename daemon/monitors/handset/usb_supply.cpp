@@ -1,4 +1,4 @@
-#include "monitors/usb_supply.h"
+#include "monitors/handset/usb_supply.h"
 
 #include "monitors/digit_file.h"
 

@@ -1,4 +1,4 @@
-#include "monitors/mixer_monitor.h"
+#include "monitors/handset/mixer_monitor.h"
 
 namespace kesa {
 

@@ -1,4 +1,4 @@
-#include "drivers/gconf_settings.h"
+#include "drivers/handset/gconf_settings.h"
 
 #include "report/report.h"
 

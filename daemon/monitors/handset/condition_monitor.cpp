@@ -1,10 +1,10 @@
-#include "monitors/condition_monitor.h"
+#include "monitors/handset/condition_monitor.h"
 
 #include <cstring>
 
 #include "kesa-marshallers.h"
 #include "report/report.h"
-#include "monitors/usb_supply.h"
+#include "monitors/handset/usb_supply.h"
 
 namespace kesa {
 

@@ -13,7 +13,7 @@
 
 #include "base/write_out_schedule.h"
 #include "drivers/settings_store.h"
-#include "drivers/state_folder.h"
+#include "drivers/mainline/state_folder.h"
 
 namespace kesa {
 

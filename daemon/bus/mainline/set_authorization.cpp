@@ -1,4 +1,4 @@
-#include "bus/set_authorization.h"
+#include "bus/mainline/set_authorization.h"
 
 #include <dbus/dbus-glib-lowlevel.h>
 

@@ -1,4 +1,4 @@
-#include "drivers/calibration_store.h"
+#include "drivers/handset/calibration_store.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "drivers/state_folder.h"
+#include "drivers/mainline/state_folder.h"
 
 #include <glib.h>
 

@@ -1,13 +1,13 @@
-#include "root/mainline_profile.h"
+#include "root/mainline/mainline_profile.h"
 
 #include <glib.h>
 
 #include <filesystem>
 
 #include "kesa_names.h"
-#include "bus/set_authorization.h"
-#include "drivers/polkit_client.h"
-#include "drivers/state_file.h"
+#include "bus/mainline/set_authorization.h"
+#include "drivers/mainline/polkit_client.h"
+#include "drivers/mainline/state_file.h"
 #include "monitors/audio_link.h"
 #include "monitors/mainline/card_playback.h"
 #include "monitors/mainline/modem_call_monitor.h"

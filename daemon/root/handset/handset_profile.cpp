@@ -1,11 +1,11 @@
-#include "root/handset_profile.h"
+#include "root/handset/handset_profile.h"
 
-#include "drivers/gconf_settings.h"
+#include "drivers/handset/gconf_settings.h"
 #include "drivers/handset/handset_chip.h"
-#include "drivers/system_info.h"
+#include "drivers/handset/system_info.h"
 #include "monitors/audio_link.h"
-#include "monitors/condition_monitor.h"
-#include "monitors/mixer_monitor.h"
+#include "monitors/handset/condition_monitor.h"
+#include "monitors/handset/mixer_monitor.h"
 
 namespace kesa {
 

@@ -1,4 +1,4 @@
-#include "drivers/state_file.h"
+#include "drivers/mainline/state_file.h"
 
 #include <glib.h>
 

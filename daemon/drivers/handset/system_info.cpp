@@ -1,4 +1,4 @@
-#include "drivers/system_info.h"
+#include "drivers/handset/system_info.h"
 
 #include "glib_owners.h"
 #include "report/report.h"

@@ -1,4 +1,4 @@
-#include "drivers/polkit_client.h"
+#include "drivers/mainline/polkit_client.h"
 
 #include <memory>
 #include <string>
