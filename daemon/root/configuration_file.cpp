@@ -210,6 +210,34 @@ ConfigurationRead read_configuration_file(const std::string &path) {
     return parse_configuration(std::string_view(contents, length));
 }
 
+namespace {
+
+/* Ends the start-up when `source` (the file or the variable) names a profile this build lacks. */
+void require_built(const Configuration &configuration, const char *source) {
+    if (configuration.profile && built_profile_parts(*configuration.profile) == nullptr) {
+        const std::string fault =
+            describe(text::kProfileNotBuilt, profile_name(*configuration.profile),
+                     profile_build_option(*configuration.profile));
+        report::fatal_in_file(source, 0, fault.c_str());
+    }
+}
+
+/* The installation's profile, for a file that names none. */
+void take_profile_from_environment(Configuration &configuration) {
+    const char *named = g_getenv(kProfileVariable);
+    if (configuration.profile || named == nullptr || *named == '\0') {
+        return;
+    }
+    configuration.profile = profile_from_name(named);
+    if (!configuration.profile) {
+        report::fatal_in_file(kProfileVariable, 0,
+                              describe(text::kBadProfile, shown(named).c_str()).c_str());
+    }
+    require_built(configuration, kProfileVariable);
+}
+
+} // namespace
+
 Configuration load_configuration() {
     const char *named = g_getenv(kConfigurationVariable);
     std::string path = named != nullptr && *named != '\0' ? named : kConfigurationFile;
@@ -218,12 +246,8 @@ Configuration load_configuration() {
         report::fatal_in_file(path.c_str(), fault->line, fault->what.c_str());
     }
     Configuration configuration = std::get<Configuration>(std::move(read));
-    if (configuration.profile && built_profile_parts(*configuration.profile) == nullptr) {
-        const std::string fault =
-            describe(text::kProfileNotBuilt, profile_name(*configuration.profile),
-                     profile_build_option(*configuration.profile));
-        report::fatal_in_file(path.c_str(), 0, fault.c_str());
-    }
+    require_built(configuration, path.c_str());
+    take_profile_from_environment(configuration);
     return configuration;
 }
 
