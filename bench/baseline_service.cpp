@@ -2,27 +2,37 @@
  * ("frequency", an unsigned number, and "state", a string), built on the same bus binding as
  * kesad and exported at the same object path. The benchmark measures kesad against it.
  *
- *   kesa-bench-baseline BUS_NAME
+ *   kesa-bench-baseline [--polkit-action ACTION] BUS_NAME
  *
- * Claims BUS_NAME on the system bus and runs until it is signalled. */
+ * Claims BUS_NAME on the system bus and runs until it is signalled. With --polkit-action, every
+ * Set first asks polkit whether its caller may do ACTION, as kesad's mainline profile does, and
+ * is answered when polkit has answered. */
 #include <dbus/dbus-glib-bindings.h>
+#include <dbus/dbus-glib-lowlevel.h>
 #include <dbus/dbus-glib.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "glib_owners.h"
 #include "kesa_names.h"
+#include "polkit_question.h"
 
 namespace {
 
 constexpr GQuark kErrorDomain = 32;
 constexpr gint kInvalidArgument = 16;
+constexpr gint kNotAuthorized = 4;
 
 struct BaselineObject {
     GObject parent;
     guint frequency;
     gchar *state;
+    baseline::PolkitQuestion *polkit; // not owned; nullptr: Sets ask nobody
 };
 
 struct BaselineObjectClass {
@@ -32,7 +42,7 @@ struct BaselineObjectClass {
 gboolean baseline_object_get(BaselineObject *self, const char *, const char *name, GValue *value,
                              GError **error);
 gboolean baseline_object_set(BaselineObject *self, const char *, const char *name, GValue *value,
-                             GError **error);
+                             DBusGMethodInvocation *context);
 
 } // namespace
 
@@ -61,19 +71,68 @@ gboolean baseline_object_get(BaselineObject *self, const char *, const char *nam
     return no_such_property(error);
 }
 
-gboolean baseline_object_set(BaselineObject *self, const char *, const char *name, GValue *value,
-                             GError **error) {
-    const std::string_view property = name != nullptr ? name : "";
+bool store_property(BaselineObject *self, std::string_view property, const GValue *value) {
     if (property == "frequency" && G_VALUE_HOLDS_UINT(value)) {
         self->frequency = g_value_get_uint(value);
-        return TRUE;
+        return true;
     }
     if (property == "state" && G_VALUE_HOLDS_STRING(value)) {
         g_free(self->state);
         self->state = g_value_dup_string(value);
+        return true;
+    }
+    return false;
+}
+
+/* Stores the value and answers the Set. */
+void finish_set(BaselineObject *self, std::string_view property, const GValue *value,
+                DBusGMethodInvocation *context) {
+    if (store_property(self, property, value)) {
+        dbus_g_method_return(context);
+        return;
+    }
+    kesa::ErrorSlot error;
+    no_such_property(error.out());
+    dbus_g_method_return_error(context, error.get());
+}
+
+/* A Set waiting for polkit's answer: the binding's value lives only as long as the call. */
+struct WaitingSet {
+    BaselineObject *self;
+    std::string property;
+    GValue value = G_VALUE_INIT;
+    DBusGMethodInvocation *context;
+
+    WaitingSet(BaselineObject *object, const char *name, const GValue *from,
+               DBusGMethodInvocation *invocation)
+        : self(object), property(name), context(invocation) {
+        g_value_init(&value, G_VALUE_TYPE(from));
+        g_value_copy(from, &value);
+    }
+    ~WaitingSet() { g_value_unset(&value); }
+    WaitingSet(const WaitingSet &) = delete;
+    WaitingSet &operator=(const WaitingSet &) = delete;
+};
+
+gboolean baseline_object_set(BaselineObject *self, const char *, const char *name, GValue *value,
+                             DBusGMethodInvocation *context) {
+    const char *property = name != nullptr ? name : "";
+    if (self->polkit == nullptr) {
+        finish_set(self, property, value, context);
         return TRUE;
     }
-    return no_such_property(error);
+    auto waiting = std::make_shared<WaitingSet>(self, property, value, context);
+    const kesa::StringOwner sender(dbus_g_method_get_sender(context));
+    self->polkit->ask(sender.get(), [waiting](bool allowed) {
+        if (allowed) {
+            finish_set(waiting->self, waiting->property, &waiting->value, waiting->context);
+            return;
+        }
+        GError *refusal = g_error_new_literal(kErrorDomain, kNotAuthorized, "Not authorized");
+        dbus_g_method_return_error(waiting->context, refusal);
+        g_error_free(refusal);
+    });
+    return TRUE;
 }
 
 void baseline_object_finalize(GObject *object) {
@@ -90,6 +149,7 @@ void baseline_object_class_init(BaselineObjectClass *klass, gpointer) {
 void baseline_object_init(BaselineObject *self, gpointer) {
     self->frequency = 88100;
     self->state = g_strdup("disabled");
+    self->polkit = nullptr;
 }
 
 GType baseline_object_get_type() {
@@ -118,26 +178,60 @@ bool claim_name(DBusGConnection *connection, const char *name) {
     return true;
 }
 
-} // namespace
+struct Arguments {
+    std::optional<std::string> polkit_action;
+    const char *bus_name = nullptr;
+};
 
-int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kesa-bench-baseline BUS_NAME\n");
-        return 2;
+std::optional<Arguments> parse_arguments(int argc, char **argv) {
+    Arguments arguments;
+    int next = 1;
+    if (argc == 4 && std::string_view(argv[1]) == "--polkit-action") {
+        arguments.polkit_action = argv[2];
+        next = 3;
     }
+    if (argc != next + 1 || argv[next][0] == '-') {
+        return std::nullopt;
+    }
+    arguments.bus_name = argv[next];
+    return arguments;
+}
+
+int serve(const Arguments &arguments) {
     kesa::ErrorSlot error;
     DBusGConnection *connection = dbus_g_bus_get(DBUS_BUS_SYSTEM, error.out());
     if (connection == nullptr) {
         std::fprintf(stderr, "kesa-bench-baseline: no system bus (%s)\n", error->message);
         return 1;
     }
+    std::unique_ptr<baseline::PolkitQuestion> polkit;
+    if (arguments.polkit_action) {
+        polkit = std::make_unique<baseline::PolkitQuestion>(*arguments.polkit_action);
+    }
     kesa::ObjectOwner<GObject> object(G_OBJECT(g_object_new(baseline_object_get_type(), nullptr)));
+    reinterpret_cast<BaselineObject *>(object.get())->polkit = polkit.get();
     dbus_g_connection_register_g_object(connection, KESA_OBJECT_PATH, object.get());
-    if (!claim_name(connection, argv[1])) {
+    if (!claim_name(connection, arguments.bus_name)) {
         return 1;
     }
     std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(nullptr, FALSE),
                                                                   g_main_loop_unref);
     g_main_loop_run(loop.get());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::optional<Arguments> arguments = parse_arguments(argc, argv);
+    if (!arguments) {
+        std::fprintf(stderr, "usage: kesa-bench-baseline [--polkit-action ACTION] BUS_NAME\n");
+        return 2;
+    }
+    try {
+        return serve(*arguments);
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "kesa-bench-baseline: %s\n", failure.what());
+        return 1;
+    }
 }

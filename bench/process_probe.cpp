@@ -62,4 +62,9 @@ std::uint64_t private_memory_kib(pid_t pid) {
     return sum_of_fields("/proc/" + std::to_string(pid) + "/smaps_rollup", keys);
 }
 
+std::uint64_t resident_memory_kib(pid_t pid) {
+    static const std::string keys[] = {"VmRSS:"};
+    return sum_of_fields("/proc/" + std::to_string(pid) + "/status", keys);
+}
+
 } // namespace bench

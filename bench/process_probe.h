@@ -17,4 +17,8 @@ std::uint64_t context_switches(pid_t pid);
 // Private memory (USS) in KiB: the private clean and dirty pages of smaps_rollup.
 std::uint64_t private_memory_kib(pid_t pid);
 
+// Resident memory (RSS) in KiB: every page of the process in memory, shared ones included
+// (VmRSS).
+std::uint64_t resident_memory_kib(pid_t pid);
+
 } // namespace bench

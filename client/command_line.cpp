@@ -102,7 +102,7 @@ std::optional<UsageError> take_argument(const CommandWord &command, const std::s
         invocation.text = argument;
         return std::nullopt;
     }
-    std::optional<std::uint32_t> khz = parse_frequency(argument);
+    std::optional<std::uint32_t> khz = kesaclient::parse_frequency(argument);
     if (!khz) {
         return UsageError{"\"" + argument + "\" is not a frequency: " + kFrequencyForms};
     }

@@ -10,23 +10,29 @@
 #include "frequency_text.h"
 #include "kesa_names.h"
 #include "monitor.h"
+#include "status_text.h"
 
 namespace kesactl {
 
 namespace {
 
+using kesaclient::DeviceClient;
+using kesaclient::Failure;
+using kesaclient::FailureKind;
+using kesaclient::Interaction;
+
 ExitStatus report(const Failure &failure, const DeviceClient &client) {
-    if (failure.status == ExitStatus::unreachable) {
+    if (failure.kind == FailureKind::unreachable) {
         std::cerr << "kesactl: cannot reach " KESA_SERVICE_NAME " on " << client.bus_description()
                   << ": " << failure.text << std::endl;
     } else {
         std::cerr << "kesactl: " << failure.text << std::endl;
     }
-    return failure.status;
+    return exit_status_of(failure.kind);
 }
 
 ExitStatus show_status(DeviceClient &client, bool json) {
-    std::variant<DeviceStatus, Failure> read = read_status(client);
+    std::variant<DeviceStatus, Failure> read = kesaclient::read_status(client);
     if (const Failure *failure = std::get_if<Failure>(&read)) {
         return report(*failure, client);
     }
@@ -41,7 +47,7 @@ ExitStatus set_property(DeviceClient &client, const char *property, GVariant *va
                         const std::string &done) {
     const Interaction interaction =
         isatty(STDIN_FILENO) ? Interaction::allowed : Interaction::forbidden;
-    Reply reply = client.set(property, value, interaction);
+    kesaclient::Reply reply = client.set(property, value, interaction);
     if (!reply.ok()) {
         return report(*reply.failure, client);
     }
@@ -57,7 +63,8 @@ ExitStatus dispatch(DeviceClient &client, const Invocation &invocation) {
         return set_property(client, "state", g_variant_new_string("disabled"), "state: disabled");
     case Command::freq:
         return set_property(client, "frequency", g_variant_new_uint32(invocation.frequency_khz),
-                            "frequency: " + format_mhz(invocation.frequency_khz) + " MHz");
+                            "frequency: " + kesaclient::format_mhz(invocation.frequency_khz) +
+                                " MHz");
     case Command::ps:
         return set_property(client, "rds_ps", g_variant_new_string(invocation.text.c_str()),
                             "RDS name: " + quoted(invocation.text));
@@ -65,7 +72,7 @@ ExitStatus dispatch(DeviceClient &client, const Invocation &invocation) {
         return set_property(client, "rds_text", g_variant_new_string(invocation.text.c_str()),
                             "RDS text: " + quoted(invocation.text));
     case Command::monitor:
-        return run_monitor(client);
+        return run_monitor(invocation.address, client.bus_description());
     case Command::status:
     case Command::help:
         break;
@@ -79,7 +86,7 @@ ExitStatus run_command(const Invocation &invocation) {
     std::variant<DeviceClient, Failure> connected = DeviceClient::connect(invocation.address);
     if (const Failure *failure = std::get_if<Failure>(&connected)) {
         std::cerr << "kesactl: " << failure->text << std::endl;
-        return failure->status;
+        return exit_status_of(failure->kind);
     }
     return dispatch(std::get<DeviceClient>(connected), invocation);
 }

@@ -3,38 +3,20 @@
 #include <glib-unix.h>
 
 #include <csignal>
-#include <functional>
 #include <iostream>
-#include <optional>
-#include <string>
-#include <vector>
+#include <memory>
 
+#include "glib_owners.h"
 #include "kesa_names.h"
 #include "signal_lines.h"
+#include "transmitter.h"
 
 namespace kesactl {
 
 namespace {
 
-// An id handed out by GLib or GDBus (source, subscription, name watch, signal handler) that is
-// given back when the holder goes.
-class HeldId {
-  public:
-    HeldId(guint id, std::function<void(guint)> release) : id_(id), release_(std::move(release)) {}
-    ~HeldId() {
-        if (id_ != 0) {
-            release_(id_);
-        }
-    }
-    HeldId(const HeldId &) = delete;
-    HeldId &operator=(const HeldId &) = delete;
-    // For a source that removed itself (its callback returned G_SOURCE_REMOVE).
-    void forget() { id_ = 0; }
-
-  private:
-    guint id_;
-    std::function<void(guint)> release_;
-};
+using kesaclient::Presence;
+using kesaclient::Transmitter;
 
 void print_line(const char *kind, const std::string &text) {
     std::string padded = kind;
@@ -42,190 +24,121 @@ void print_line(const char *kind, const std::string &text) {
     std::cout << clock_prefix() << padded << " " << text << std::endl;
 }
 
-// The strings and string lists among a signal's arguments.
-void split_arguments(GVariant *parameters, std::vector<std::string> &strings,
-                     std::vector<std::string> &lists) {
-    GVariantIter iter;
-    g_variant_iter_init(&iter, parameters);
-    while (GVariant *raw_child = g_variant_iter_next_value(&iter)) {
-        const VariantOwner child(raw_child);
-        if (g_variant_is_of_type(child.get(), G_VARIANT_TYPE_STRING)) {
-            strings.emplace_back(g_variant_get_string(child.get(), nullptr));
-        } else if (g_variant_is_of_type(child.get(), G_VARIANT_TYPE_STRING_ARRAY)) {
-            gsize count = 0;
-            const std::unique_ptr<const gchar *, decltype(&g_free)> items(
-                g_variant_get_strv(child.get(), &count), g_free);
-            lists.insert(lists.end(), items.get(), items.get() + count);
-        } else {
-            const kesa::StringOwner printed(g_variant_print(child.get(), TRUE));
-            strings.emplace_back(printed.get());
-        }
-    }
-}
+// A GLib source that is removed when its holder goes.
+class HeldSource {
+  public:
+    explicit HeldSource(guint id) : id_(id) {}
+    ~HeldSource() { g_source_remove(id_); }
+    HeldSource(const HeldSource &) = delete;
+    HeldSource &operator=(const HeldSource &) = delete;
+
+  private:
+    guint id_;
+};
 
 class Monitor {
   public:
-    explicit Monitor(DeviceClient &client) : client_(client) {}
+    explicit Monitor(std::string bus_description) : bus_description_(std::move(bus_description)) {}
 
-    ExitStatus run() {
-        GDBusConnection *connection = client_.connection();
-        HeldId changed = subscribe(KESA_DEVICE_INTERFACE, "Changed");
-        HeldId error = subscribe(KESA_DEVICE_INTERFACE, "Error");
-        HeldId info = subscribe(KESA_POLICY_INTERFACE, "info");
-        HeldId closed(g_signal_connect(connection, "closed", G_CALLBACK(on_closed), this),
-                      [connection](guint id) { g_signal_handler_disconnect(connection, id); });
-        if (!confirm_subscriptions()) {
-            return ExitStatus::unreachable;
-        }
-        std::cout << "Monitoring " KESA_SERVICE_NAME " on " << client_.bus_description()
-                  << "; Ctrl-C ends." << std::endl;
-        owner_ = current_owner();
-        if (owner_.empty()) {
-            print_line("service", "not running (the next call to it starts it)");
-        } else {
-            snapshot_ = read_snapshot(nullptr);
-            print_line("service", "running");
-        }
-        HeldId watch(g_bus_watch_name_on_connection(connection, KESA_SERVICE_NAME,
-                                                    G_BUS_NAME_WATCHER_FLAGS_NONE, on_appeared,
-                                                    on_vanished, this, nullptr),
-                     g_bus_unwatch_name);
-        interrupt_ = std::make_unique<HeldId>(g_unix_signal_add(SIGINT, on_interrupt, this),
-                                              [](guint id) { g_source_remove(id); });
-        terminate_ = std::make_unique<HeldId>(g_unix_signal_add(SIGTERM, on_interrupt, this),
-                                              [](guint id) { g_source_remove(id); });
+    ExitStatus run(const std::optional<std::string> &address) {
+        Transmitter transmitter(
+            address,
+            {
+                .changed = [this] { on_changed(); },
+                .error = [](const std::string &id) { print_line("Error", describe_error(id)); },
+                .info =
+                    [](const std::vector<std::string> &arguments,
+                       const std::vector<std::string> &names) {
+                        print_line("info", describe_info(arguments, names));
+                    },
+                .reread = [this](const std::optional<DeviceStatus> &before) { on_reread(before); },
+                .closed = [this](const std::string &reason) { on_closed(reason); },
+            },
+            kesaclient::StartService::no);
+        transmitter_ = &transmitter;
+        const HeldSource interrupt(g_unix_signal_add(SIGINT, on_interrupt, this));
+        const HeldSource terminate(g_unix_signal_add(SIGTERM, on_interrupt, this));
         g_main_loop_run(loop_.get());
+        transmitter_ = nullptr;
         return status_;
     }
 
   private:
-    HeldId subscribe(const char *interface, const char *member) {
-        GDBusConnection *connection = client_.connection();
-        return HeldId(
-            g_dbus_connection_signal_subscribe(connection, KESA_SERVICE_NAME, interface, member,
-                                               nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                               on_signal, this, nullptr),
-            [connection](guint id) { g_dbus_connection_signal_unsubscribe(connection, id); });
-    }
-
-    /* The bus takes one connection's messages in order: once it has answered a call sent after
-     * the match rules, they are in effect and no signal can be missed from here on. */
-    bool confirm_subscriptions() {
-        kesa::ErrorSlot error;
-        const VariantOwner reply(g_dbus_connection_call_sync(
-            client_.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus", "GetId", nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
-            -1, nullptr, error.out()));
-        if (!reply) {
-            std::cerr << "kesactl: cannot subscribe on " << client_.bus_description() << ": "
-                      << error->message << std::endl;
-            return false;
+    /* The first word on the service: the heading, then whether it runs. */
+    void on_first_presence(Presence presence) {
+        if (presence == Presence::unreachable) {
+            std::cerr << "kesactl: cannot reach " KESA_SERVICE_NAME " on " << bus_description_
+                      << ": " << transmitter_->presence_detail() << std::endl;
+            quit(ExitStatus::unreachable);
+            return;
         }
-        return true;
-    }
-
-    std::string current_owner() {
-        kesa::ErrorSlot error;
-        const VariantOwner reply(g_dbus_connection_call_sync(
-            client_.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-            "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", KESA_SERVICE_NAME),
-            G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
-        if (!reply) {
-            return {};
-        }
-        const gchar *owner = nullptr;
-        g_variant_get(reply.get(), "(&s)", &owner);
-        return owner;
-    }
-
-    /* Reads every property without starting the service; on failure says why in `why`. */
-    std::optional<DeviceStatus> read_snapshot(std::string *why) {
-        std::variant<DeviceStatus, Failure> read = read_status(client_, AutoStart::forbidden);
-        if (const Failure *failure = std::get_if<Failure>(&read)) {
-            if (why != nullptr) {
-                *why = failure->text;
-            }
-            return std::nullopt;
-        }
-        return std::get<DeviceStatus>(read);
+        std::cout << "Monitoring " KESA_SERVICE_NAME " on " << bus_description_ << "; Ctrl-C ends."
+                  << std::endl;
+        print_line("service", presence == Presence::running
+                                  ? "running"
+                                  : "not running (the next call to it starts it)");
     }
 
     void on_changed() {
-        std::string why;
-        std::optional<DeviceStatus> now = read_snapshot(&why);
-        if (!now) {
-            print_line("Changed", "(cannot read the properties: " + why + ")");
+        const Presence presence = transmitter_->presence();
+        if (presence == Presence::connecting || stopping_) {
             return;
         }
-        print_line("Changed", describe_changes(snapshot_, *now));
-        snapshot_ = std::move(now);
-    }
-
-    static void on_signal(GDBusConnection *, const gchar *, const gchar *, const gchar *,
-                          const gchar *member, GVariant *parameters, gpointer data) {
-        auto *self = static_cast<Monitor *>(data);
-        std::vector<std::string> strings;
-        std::vector<std::string> lists;
-        split_arguments(parameters, strings, lists);
-        const std::string name = member;
-        if (name == "Changed") {
-            self->on_changed();
-        } else if (name == "Error") {
-            print_line("Error", describe_error(strings.empty() ? "" : strings.front()));
-        } else {
-            print_line("info", describe_info(strings, lists));
+        if (!last_) {
+            on_first_presence(presence);
+        } else if (presence == Presence::running && *last_ != Presence::running) {
+            print_line("service", "came back");
+        } else if (is_absent(presence) && *last_ == Presence::running) {
+            print_line("service", "went away");
         }
+        last_ = presence;
     }
 
-    static void on_appeared(GDBusConnection *, const gchar *, const gchar *owner, gpointer data) {
-        auto *self = static_cast<Monitor *>(data);
-        if (self->owner_ == owner) {
+    void on_reread(const std::optional<DeviceStatus> &before) {
+        if (transmitter_->presence() != Presence::running) {
+            const std::string &detail = transmitter_->presence_detail();
+            print_line("Changed",
+                       "(cannot read the properties: " +
+                           (detail.empty() ? std::string("the service is gone") : detail) + ")");
             return;
         }
-        self->owner_ = owner;
-        print_line("service", "came back");
-        self->snapshot_ = self->read_snapshot(nullptr);
+        print_line("Changed", describe_changes(before, *transmitter_->status()));
     }
 
-    static void on_vanished(GDBusConnection *, const gchar *, gpointer data) {
-        auto *self = static_cast<Monitor *>(data);
-        if (self->owner_.empty()) {
-            return;
-        }
-        self->owner_.clear();
-        print_line("service", "went away");
-    }
-
-    static void on_closed(GDBusConnection *, gboolean, GError *error, gpointer data) {
-        auto *self = static_cast<Monitor *>(data);
-        std::cerr << "kesactl: the connection to " << self->client_.bus_description()
-                  << " was closed" << (error != nullptr ? std::string(": ") + error->message : "")
+    void on_closed(const std::string &reason) {
+        std::cerr << "kesactl: the connection to " << bus_description_ << " was closed: " << reason
                   << std::endl;
-        self->status_ = ExitStatus::unreachable;
-        g_main_loop_quit(self->loop_.get());
+        quit(ExitStatus::unreachable);
+    }
+
+    static bool is_absent(Presence presence) {
+        return presence == Presence::stopped || presence == Presence::not_installed;
     }
 
     static gboolean on_interrupt(gpointer data) {
-        auto *self = static_cast<Monitor *>(data);
-        self->status_ = ExitStatus::success;
-        g_main_loop_quit(self->loop_.get());
+        static_cast<Monitor *>(data)->quit(ExitStatus::success);
         return G_SOURCE_CONTINUE;
     }
 
-    DeviceClient &client_;
-    std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop_{g_main_loop_new(nullptr, FALSE),
-                                                                   g_main_loop_unref};
-    std::optional<DeviceStatus> snapshot_;
-    std::string owner_;
+    void quit(ExitStatus status) {
+        status_ = status;
+        stopping_ = true;
+        g_main_loop_quit(loop_.get());
+    }
+
+    std::string bus_description_;
+    Transmitter *transmitter_ = nullptr;
+    kesa::MainLoopOwner loop_{g_main_loop_new(nullptr, FALSE)};
+    std::optional<Presence> last_;
+    bool stopping_ = false;
     ExitStatus status_ = ExitStatus::success;
-    std::unique_ptr<HeldId> interrupt_;
-    std::unique_ptr<HeldId> terminate_;
 };
 
 } // namespace
 
-ExitStatus run_monitor(DeviceClient &client) {
-    return Monitor(client).run();
+ExitStatus run_monitor(const std::optional<std::string> &address,
+                       const std::string &bus_description) {
+    return Monitor(bus_description).run(address);
 }
 
 } // namespace kesactl

@@ -3,9 +3,9 @@
 #include <glib.h>
 
 #include <memory>
-#include <string_view>
 
 #include "glib_owners.h"
+#include "messages.h"
 
 namespace kesactl {
 
@@ -13,17 +13,6 @@ namespace {
 
 struct DateTimeUnref {
     void operator()(GDateTime *time) const { g_date_time_unref(time); }
-};
-
-struct KnownError {
-    std::string_view id;
-    const char *meaning;
-};
-
-constexpr KnownError kKnownErrors[] = {
-    {"kesa_ni_cable_error", "headphones connected"},
-    {"kesa_ni_usb_error", "USB cable connected"},
-    {"kesa_ni_transmitter_error", "FM transmitter gone"},
 };
 
 } // namespace
@@ -53,12 +42,8 @@ std::string describe_changes(const std::optional<DeviceStatus> &before, const De
 }
 
 std::string describe_error(const std::string &message_id) {
-    for (const KnownError &known : kKnownErrors) {
-        if (known.id == message_id) {
-            return message_id + " (" + known.meaning + ")";
-        }
-    }
-    return message_id;
+    const std::string meaning = kesaclient::error_meaning(message_id);
+    return meaning.empty() ? message_id : message_id + " (" + meaning + ")";
 }
 
 std::string describe_info(const std::vector<std::string> &arguments,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device_status.h"
+#include "status_text.h"
 
 namespace kesactl {
 

@@ -1,12 +1,19 @@
 # kesa_profile_component(NAME DESCRIPTION "PREFIX MODULE PACKAGE"...)
 #
-# Decides whether the component NAME (HANDSET, MAINLINE) is built, from the cache option
-# KESA_<NAME>_PROFILE: AUTO builds it where every pkg-config MODULE is found, ON requires them
-# all (configure stops naming the Debian PACKAGE of each one missing), OFF leaves it out. Sets
-# KESA_WITH_<NAME> to TRUE or FALSE, and makes an imported target PkgConfig::PREFIX for each
-# module of a component that is built.
-function(kesa_profile_component name description)
-  set(option KESA_${name}_PROFILE)
+# Decides whether the profile NAME (HANDSET, MAINLINE) is built, from the cache option
+# KESA_<NAME>_PROFILE; see kesa_component().
+macro(kesa_profile_component name)
+  kesa_component(KESA_${name}_PROFILE ${name} ${ARGN})
+endmacro()
+
+# kesa_component(OPTION NAME DESCRIPTION "PREFIX MODULE PACKAGE"...)
+#
+# Decides whether the component NAME is built, from the cache option OPTION: AUTO builds it
+# where every pkg-config MODULE is found, ON requires them all (configure stops naming the
+# Debian PACKAGE of each one missing), OFF leaves it out. Sets KESA_WITH_<NAME> to TRUE or
+# FALSE, and makes an imported target PkgConfig::PREFIX for each module of a component that is
+# built.
+function(kesa_component option name description)
   set(${option} AUTO CACHE STRING "Build ${description}: AUTO, ON or OFF")
   set_property(CACHE ${option} PROPERTY STRINGS AUTO ON OFF)
   string(TOUPPER "${${option}}" wanted)

@@ -22,7 +22,7 @@ std::string DaemonView::owner() {
 
 std::optional<kesactl::DeviceStatus> DaemonView::read() {
     kesactl::DeviceStatus status;
-    for (const char *property : kesactl::status_properties()) {
+    for (const char *property : kesaclient::status_properties()) {
         const sim::CallReply reply = sim::call_and_wait(
             handset_.client().connection(),
             {KESA_SERVICE_NAME, KESA_OBJECT_PATH, KESA_PROPERTIES_INTERFACE, "Get",
@@ -34,7 +34,7 @@ std::optional<kesactl::DeviceStatus> DaemonView::read() {
         GVariant *inner = nullptr;
         g_variant_get(reply.value.get(), "(v)", &inner);
         const kesa::VariantOwner value(inner);
-        if (kesactl::store_property(property, value.get(), status)) {
+        if (kesaclient::store_property(property, value.get(), status)) {
             return std::nullopt;
         }
     }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "device_status.h"
+#include "status_text.h"
 #include "handset.h"
 
 namespace simulate {

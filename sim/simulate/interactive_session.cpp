@@ -20,7 +20,7 @@
 #include "narrator.h"
 #include "session_commands.h"
 #include "sink_events.h"
-#include "status_menu_screen.h"
+#include "status_menu.h"
 #include "stored_settings.h"
 
 namespace simulate {
@@ -86,11 +86,14 @@ class QuitRequest {
 
 sim::HandsetOptions handset_options(const SessionOptions &options) {
     sim::HandsetOptions handset;
-    handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     handset.activatable = true;
     handset.chip = options.chip;
+    /* The mainline daemon's stored frequency is seeded in its state file (see run()), and the
+     * release may have no GConf at all. */
     if (options.profile == sim::Profile::mainline) {
         use_mainline_profile(handset);
+    } else {
+        handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     }
     if (options.speedup > 1) {
         handset.time_speedup = "+0 x" + std::to_string(options.speedup);
@@ -134,7 +137,7 @@ class InteractiveSession {
         if (!start_daemon("== kesad starts")) {
             return 1;
         }
-        screen_ = std::make_unique<StatusMenuScreen>(handset_, options_.screenshot_dir);
+        screen_ = show_status_menu(handset_, options_.screenshot_dir);
         narrator_.set_screen(screen_.get());
         narrator_.tell_effects();
         tell_exports();
@@ -151,7 +154,8 @@ class InteractiveSession {
         if (news_idle_ != 0) {
             g_source_remove(news_idle_);
         }
-        say("== Shutting down: the status menu, kesad and the simulated handset.");
+        say(screen_ ? "== Shutting down: the status menu, kesad and the simulated handset."
+                    : "== Shutting down: kesad and the simulated handset.");
         return refused_lines_ > 0 ? 1 : 0;
     }
 
@@ -371,7 +375,9 @@ class InteractiveSession {
             status();
             return;
         case Verb::screenshot:
-            screenshot(argument);
+            if (!screenshot(argument)) {
+                ++refused_lines_;
+            }
             return;
         case Verb::kesactl:
             if (!run_kesactl(argument)) {
@@ -479,7 +485,9 @@ class InteractiveSession {
             tell_chip_status();
         }
         say("  handset: " + controls_->describe());
-        say("  status menu: " + screen_->item());
+        if (screen_) {
+            say("  status menu: " + screen_->item());
+        }
     }
 
     void tell_chip_status() {
@@ -493,7 +501,16 @@ class InteractiveSession {
         say("  radio: " + devices_.last_radio_settings());
     }
 
-    void screenshot(const std::string &argument) {
+    /* False when there is no status menu to take a picture of. */
+    bool screenshot(const std::string &argument) {
+        if (!screen_) {
+            std::cerr << "kesa-simulate: "
+                      << (options_.script ? "line " + std::to_string(line_number_) + ": " : "")
+                      << "no status menu to take a picture of (it comes with the handset "
+                         "component, which this build leaves out)"
+                      << std::endl;
+            return false;
+        }
         const std::filesystem::path picture =
             argument.empty()
                 ? options_.screenshot_dir / ("session-" + std::to_string(++screenshots_) + ".png")
@@ -505,6 +522,7 @@ class InteractiveSession {
             std::cerr << "kesa-simulate: the status menu could not be saved to " << picture
                       << std::endl;
         }
+        return true;
     }
 
     SessionOptions options_;
@@ -516,7 +534,7 @@ class InteractiveSession {
     Narrator narrator_;
     std::unique_ptr<Controls> controls_;
     LineSource input_;
-    std::unique_ptr<StatusMenuScreen> screen_;
+    std::unique_ptr<StatusMenu> screen_; // none in a build without the status menu
     std::vector<std::unique_ptr<HeldId>> subscriptions_;
     std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop_{g_main_loop_new(nullptr, FALSE),
                                                                    g_main_loop_unref};

@@ -1,5 +1,6 @@
 // kesa-simulate: brings up the simulated handset and either takes the daemon through a tour,
-// with the status menu following it on a screen, or lets the user drive the handset.
+// with the status menu and, with the mainline profile, kesa-panel's window following it on a
+// screen, or lets the user drive the handset.
 
 #include <exception>
 #include <iostream>
@@ -13,11 +14,17 @@
 #include "devices/testbed.h"
 #include "handset.h"
 #include "interactive_session.h"
-#include "status_menu_screen.h"
+#include "status_menu.h"
 #include "stored_settings.h"
 #include "tour.h"
+#include "transmitter_window.h"
 
 namespace {
+
+/* The daemon of a build without the handset component runs the mainline profile only. */
+constexpr bool kHandsetProfileBuilt = KESA_WITH_HANDSET;
+constexpr sim::Profile kDefaultProfile =
+    kHandsetProfileBuilt ? sim::Profile::handset : sim::Profile::mainline;
 
 constexpr const char *kUsage =
     "Usage: kesa-simulate [--chip handset|v4l2] [--profile handset|mainline] [SCREENSHOT_DIR]\n"
@@ -27,13 +34,19 @@ constexpr const char *kUsage =
     "Without --interactive: a narrated tour of the daemon in the simulated handset.\n"
     "--interactive: the handset waits for commands (type help), from standard input or, with\n"
     "--script, from FILE; --speedup N runs the daemon's clock N times faster.\n"
-    "--chip: the handset's own transmitter chip (the default) or a V4L2 FM modulator.\n"
-    "--profile: the handset's own platform services (the default), or a current\n"
-    "distribution's (mainline): the V4L2 modulator, the sound card's jack control, the USB\n"
-    "power supply, the radio switches, UPower, ModemManager and polkit.\n"
-    "Screenshots of the status menu go to SCREENSHOT_DIR (default artifacts/simulate).\n";
+    "--chip: the handset's own transmitter chip (the handset profile's default) or a V4L2 FM\n"
+    "modulator (the only chip of the mainline profile).\n"
+    "--profile: the handset's own platform services, or a current distribution's\n"
+    "(mainline): the V4L2 modulator, the sound card's jack control, the USB power supply, the\n"
+    "radio switches, UPower, ModemManager and polkit. The default is handset in a build with\n"
+    "the handset component, mainline (the only one there) in a build without it.\n"
+    "Screenshots of the status menu (built with the handset component) and, with the mainline\n"
+    "profile, of kesa-panel's window (built with the window component) go to SCREENSHOT_DIR\n"
+    "(default artifacts/simulate).\n";
 
 struct Options {
+    Options() { session.profile = kDefaultProfile; }
+
     bool interactive = false;
     bool help = false;
     bool chip_given = false;
@@ -49,8 +62,19 @@ std::optional<int> speedup_value(const std::string &text) {
     return value >= 1 ? std::optional<int>(value) : std::nullopt;
 }
 
+// Why the options cannot be used; a wrong command line also shows the usage, a request for what
+// this build lacks does not.
+struct Refusal {
+    std::string reason;
+    bool show_usage = true;
+};
+
+const Refusal kNoHandsetProfile = {
+    "this build has no handset profile (it comes with the handset component, which needs GConf)",
+    false};
+
 // The options, or the reason they cannot be used.
-std::variant<Options, std::string> parse_options(const std::vector<std::string> &words) {
+std::variant<Options, Refusal> parse_options(const std::vector<std::string> &words) {
     Options options;
     bool dir_given = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -66,20 +90,23 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
         } else if (word == "--speedup" && has_value) {
             std::optional<int> speedup = speedup_value(words[++i]);
             if (!speedup) {
-                return "--speedup takes a whole number from 1 to 999";
+                return Refusal{"--speedup takes a whole number from 1 to 999"};
             }
             options.session.speedup = *speedup;
         } else if (word == "--chip" && has_value) {
             const std::string &chip = words[++i];
             if (chip != "handset" && chip != "v4l2") {
-                return "--chip takes handset or v4l2";
+                return Refusal{"--chip takes handset or v4l2"};
             }
             options.session.chip = chip == "v4l2" ? sim::Chip::v4l2 : sim::Chip::handset;
             options.chip_given = true;
         } else if (word == "--profile" && has_value) {
             const std::string &profile = words[++i];
             if (profile != "handset" && profile != "mainline") {
-                return "--profile takes handset or mainline";
+                return Refusal{"--profile takes handset or mainline"};
+            }
+            if (profile == "handset" && !kHandsetProfileBuilt) {
+                return kNoHandsetProfile;
             }
             options.session.profile =
                 profile == "mainline" ? sim::Profile::mainline : sim::Profile::handset;
@@ -87,12 +114,16 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
             options.session.screenshot_dir = word;
             dir_given = true;
         } else {
-            return "cannot use \"" + word + "\" here";
+            return Refusal{"cannot use \"" + word + "\" here"};
         }
     }
     if (options.session.profile == sim::Profile::mainline) {
         if (options.chip_given && options.session.chip != sim::Chip::v4l2) {
-            return "--profile mainline runs on a V4L2 modulator (--chip v4l2)";
+            return kHandsetProfileBuilt
+                       ? Refusal{"--profile mainline runs on a V4L2 modulator (--chip v4l2)"}
+                       : Refusal{"--chip handset needs the handset profile, which this build "
+                                 "does not have (it comes with the handset component)",
+                                 false};
         }
         options.session.chip = sim::Chip::v4l2;
     }
@@ -102,22 +133,39 @@ std::variant<Options, std::string> parse_options(const std::vector<std::string> 
 int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Profile profile) {
     sim::HandsetOptions options;
     options.chip = chip;
-    options.gconf_ints["/system/kesa/frequency"] = 95000;
     options.time_speedup = "+0 x10";
+    /* The stored frequency: in GConf on the handset, in the state file (below) otherwise, where
+     * the release may have no GConf at all. */
     if (profile == sim::Profile::mainline) {
         simulate::use_mainline_profile(options);
+    } else {
+        options.gconf_ints[sim::GConfStore::kFrequencyKey] = 95000;
     }
     sim::Handset handset(options);
     if (profile == sim::Profile::mainline) {
         simulate::seed_state_file(handset, 95000);
     }
     std::cout << "Simulated handset ready in " << handset.folder().string() << std::endl;
-    std::unique_ptr<simulate::StatusMenuScreen> screen;
+    std::unique_ptr<simulate::StatusMenu> screen;
+    std::unique_ptr<simulate::TransmitterWindow> window;
+    bool screen_shown = false;
     simulate::Observer observer{[&](const std::string &step) {
-        if (!screen) {
-            screen = std::make_unique<simulate::StatusMenuScreen>(handset, screenshots);
+        if (!screen_shown) {
+            screen = simulate::show_status_menu(handset, screenshots);
+            /* The window is made for the desktops and phones of the mainline profile; it goes
+             * beside the status menu where there is one. */
+            if (profile == sim::Profile::mainline) {
+                window = simulate::show_transmitter_window(
+                    handset, screen ? screen->display() : std::string(), screenshots);
+            }
+            screen_shown = true;
         }
-        screen->capture(step);
+        if (screen) {
+            screen->capture(step);
+        }
+        if (window) {
+            window->capture(step);
+        }
     }};
     return simulate::run_tour(handset, observer);
 }
@@ -125,10 +173,11 @@ int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Prof
 } // namespace
 
 int main(int argc, char **argv) {
-    std::variant<Options, std::string> parsed =
+    std::variant<Options, Refusal> parsed =
         parse_options(std::vector<std::string>(argv + 1, argv + argc));
-    if (const std::string *error = std::get_if<std::string>(&parsed)) {
-        std::cerr << "kesa-simulate: " << *error << "\n" << kUsage;
+    if (const Refusal *refusal = std::get_if<Refusal>(&parsed)) {
+        std::cerr << "kesa-simulate: " << refusal->reason << "\n"
+                  << (refusal->show_usage ? kUsage : "");
         return 2;
     }
     const Options &options = std::get<Options>(parsed);

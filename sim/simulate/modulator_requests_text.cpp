@@ -69,7 +69,7 @@ std::string control_setting(std::uint32_t id, const sim::V4l2Value &value) {
 
 std::string modulator_mhz(std::uint32_t units, bool low_units) {
     const std::uint64_t khz = low_units ? units / 16u : std::uint64_t{units} * 125u / 2u;
-    return kesactl::format_mhz(static_cast<std::uint32_t>(khz)) + " MHz";
+    return kesaclient::format_mhz(static_cast<std::uint32_t>(khz)) + " MHz";
 }
 
 std::string describe_modulator_request(const sim::V4l2RequestRecord &request, bool low_units) {

@@ -26,9 +26,9 @@ void say(const std::string &line) {
 
 std::string summary(const kesactl::DeviceStatus &status) {
     return "state " + status.state + " (startable: " + status.startable + "), " +
-           kesactl::format_mhz(status.frequency) + " MHz (band " +
-           kesactl::format_mhz(status.freq_min) + "-" + kesactl::format_mhz(status.freq_max) +
-           " MHz, step " + kesactl::format_mhz(status.freq_step) + " MHz), RDS name " +
+           kesaclient::format_mhz(status.frequency) + " MHz (band " +
+           kesaclient::format_mhz(status.freq_min) + "-" + kesaclient::format_mhz(status.freq_max) +
+           " MHz, step " + kesaclient::format_mhz(status.freq_step) + " MHz), RDS name " +
            kesactl::quoted(status.rds_ps) + ", RDS text " + kesactl::quoted(status.rds_text) +
            ", interface version " + std::to_string(status.version);
 }

@@ -9,7 +9,7 @@
 #include "daemon_view.h"
 #include "device_log.h"
 #include "handset.h"
-#include "status_menu_screen.h"
+#include "status_menu.h"
 
 namespace simulate {
 
@@ -21,8 +21,8 @@ class Narrator {
     Narrator(sim::Handset &handset, DeviceLog &devices, DaemonView &view)
         : handset_(handset), devices_(devices), view_(view) {}
 
-    // The status menu to follow from now on.
-    void set_screen(StatusMenuScreen *screen) { screen_ = screen; }
+    // The status menu to follow from now on; nullptr: none.
+    void set_screen(StatusMenu *screen) { screen_ = screen; }
 
     // Tells everything the daemon did since the last call. Reads the properties behind the
     // daemon's earlier work (see DaemonView); when the state changed, first waits for the
@@ -50,7 +50,7 @@ class Narrator {
     sim::Handset &handset_;
     DeviceLog &devices_;
     DaemonView &view_;
-    StatusMenuScreen *screen_ = nullptr;
+    StatusMenu *screen_ = nullptr; // none in a build without the status menu
     std::optional<kesactl::DeviceStatus> last_status_;
     bool stale_told_ = false;
 };

@@ -225,7 +225,8 @@ std::string session_help(sim::Profile profile) {
            "  status               the daemon's view and the " +
            (mainline ? "modulator's settings" : "chip's last attribute writes") +
            "\n"
-           "  screenshot [FILE]    save a picture of the status menu\n"
+           "  screenshot [FILE]    save a picture of the status menu (a build with the\n"
+           "                       handset component has one)\n"
            "  kesactl ARGUMENTS    run kesactl against the handset, e.g. kesactl on,\n"
            "                       kesactl freq 100.0 (kesactl monitor belongs in a terminal\n"
            "                       of its own)\n"

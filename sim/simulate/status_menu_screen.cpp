@@ -20,14 +20,15 @@ StatusMenuScreen::StatusMenuScreen(sim::Handset &handset, std::filesystem::path 
         environment[name] = value;
     }
     if (display != nullptr && display[0] != '\0') {
-        environment["DISPLAY"] = display;
+        display_ = display;
         std::cout << "The status menu opens in a window on " << display << "." << std::endl;
     } else {
         virtual_display_ = std::make_unique<sim::XServer>();
-        environment["DISPLAY"] = virtual_display_->display();
-        std::cout << "No display: the status menu is shown on a virtual X server ("
-                  << virtual_display_->display() << ")." << std::endl;
+        display_ = virtual_display_->display();
+        std::cout << "No display: the status menu is shown on a virtual X server (" << display_
+                  << ")." << std::endl;
     }
+    environment["DISPLAY"] = display_;
     host_ = std::make_unique<sim::ShellHostProgram>(
         environment,
         std::vector<std::string>{"--control", "--catalog", KESA_CATALOG_DIR, KESA_PLUGIN_PATH});
@@ -90,6 +91,11 @@ std::vector<std::string> StatusMenuScreen::follow(const std::string &expected_it
         told.push_back("status menu: " + item_followed_);
     }
     return told;
+}
+
+std::unique_ptr<StatusMenu> show_status_menu(sim::Handset &handset,
+                                             const std::filesystem::path &screenshot_dir) {
+    return std::make_unique<StatusMenuScreen>(handset, screenshot_dir);
 }
 
 } // namespace simulate

@@ -23,7 +23,7 @@ void PrintTo(const FrequencyCase &row, std::ostream *out) {
 class KesactlFrequency : public ::testing::TestWithParam<FrequencyCase> {};
 
 TEST_P(KesactlFrequency, IsMhzWithAPointOrWholeKhz) {
-    EXPECT_EQ(kesactl::parse_frequency(GetParam().text), GetParam().khz);
+    EXPECT_EQ(kesaclient::parse_frequency(GetParam().text), GetParam().khz);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,13 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         FrequencyCase{"99999999999999999999", std::nullopt}, FrequencyCase{"0x10", std::nullopt}));
 
 TEST(KesactlFrequency, ShowsMhzWithTheDecimalsThatMatter) {
-    EXPECT_EQ(kesactl::format_mhz(107900), "107.9");
-    EXPECT_EQ(kesactl::format_mhz(100000), "100.0");
-    EXPECT_EQ(kesactl::format_mhz(107950), "107.95");
-    EXPECT_EQ(kesactl::format_mhz(88125), "88.125");
-    EXPECT_EQ(kesactl::format_mhz(100), "0.1");
-    EXPECT_EQ(kesactl::format_mhz(50), "0.05");
-    EXPECT_EQ(kesactl::format_mhz(0), "0.0");
+    EXPECT_EQ(kesaclient::format_mhz(107900), "107.9");
+    EXPECT_EQ(kesaclient::format_mhz(100000), "100.0");
+    EXPECT_EQ(kesaclient::format_mhz(107950), "107.95");
+    EXPECT_EQ(kesaclient::format_mhz(88125), "88.125");
+    EXPECT_EQ(kesaclient::format_mhz(100), "0.1");
+    EXPECT_EQ(kesaclient::format_mhz(50), "0.05");
+    EXPECT_EQ(kesaclient::format_mhz(0), "0.0");
 }
 
 void print_words(const std::vector<std::string> &words, std::ostream *out) {

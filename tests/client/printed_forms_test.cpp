@@ -1,7 +1,7 @@
 // The status block, its JSON form and the monitor's descriptions.
 #include <gtest/gtest.h>
 
-#include "device_status.h"
+#include "status_text.h"
 #include "json_text.h"
 #include "signal_lines.h"
 

@@ -1,19 +1,23 @@
 // The bus fuzzer: thousands of random calls of the property interface and around it, in bursts
-// of up to hundreds in flight over several connections. Every call must be answered properly
-// (see fuzz_oracle.h), and afterwards the daemon must serve and be consistent with the chip and
-// the stored settings.
+// of up to hundreds in flight over several connections, against the daemon of each platform
+// profile this build has (in the mainline profile every Set that may change something first
+// waits for polkit's stand-in). Every call must be answered properly (see fuzz_oracle.h), and
+// afterwards the daemon must serve and be consistent with the chip and the stored settings.
 //
 // KESA_FUZZ_CALLS sets the number of calls (a few thousand by default; 100000 for a long run),
 // KESA_FUZZ_SEED replays a run: the same seed sends the same calls in the same bursts over the
 // same connections (the daemon may still see two connections' calls interleaved otherwise).
-#include "e2e_support.h"
+#include "profile_fixture.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -201,10 +205,55 @@ std::string station_name_record(const std::string &name) {
     return record;
 }
 
+std::string state_file_text(sim::Handset &handset) {
+    std::ifstream file(handset.folder() / "state" / "state");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+/* The stored frequency: in GConf at once on the handset; in the state file within its write-out
+ * window in the mainline profile. */
+void expect_frequency_stored(sim::Handset &handset, guint32 frequency) {
+    if (handset.options().profile == sim::Profile::handset) {
+        EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::kFrequencyKey),
+                  static_cast<int>(frequency));
+        return;
+    }
+    const std::string line = "frequency=" + std::to_string(frequency) + "\n";
+    EXPECT_TRUE(sim::wait_until(
+        [&] { return state_file_text(handset).find(line) != std::string::npos; }, 10s))
+        << state_file_text(handset);
+}
+
+/* The handset chip holds the RDS texts as they were set. A modulator holds them in the RDS
+ * character set, so the texts are compared there only when they are plain ASCII. */
+void expect_rds_texts_on_the_chip(sim::Handset &handset, const std::string &station,
+                                  const std::string &text) {
+    if (handset.options().chip == sim::Chip::handset) {
+        EXPECT_EQ(handset.chip().text("rds_ps_name"), station_name_record(station));
+        EXPECT_EQ(handset.chip().text("rds_radio_text"), text);
+        return;
+    }
+    const auto plain = [](const std::string &value) {
+        return std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c < 0x7f; });
+    };
+    /* The modulator's fields are blank-padded, as ChipUnderTest reads them. */
+    const auto unpadded = [](std::string value) {
+        value.erase(value.find_last_not_of(' ') + 1);
+        return value;
+    };
+    ChipUnderTest chip(handset);
+    if (plain(station)) {
+        EXPECT_EQ(chip.station_name(), unpadded(station));
+    }
+    if (plain(text)) {
+        EXPECT_EQ(chip.radio_text(), unpadded(text));
+    }
+}
+
 void expect_alive_and_consistent(sim::Handset &handset) {
     ASSERT_TRUE(handset.daemon_process()->running()) << handset.daemon_stderr();
     EXPECT_EQ(get_uint(handset, "version"), 1u);
-    /* This handset has a radio node, a region and no blocking condition, so the daemon is off
+    /* This handset has a transmitter, a region and no blocking condition, so the daemon is off
      * or on, never in one of the other states. */
     std::optional<std::string> state = get_string(handset, "state");
     EXPECT_TRUE(state == "enabled" || state == "disabled") << state.value_or("(no answer)");
@@ -216,27 +265,48 @@ void expect_alive_and_consistent(sim::Handset &handset) {
     EXPECT_GE(*frequency, *low);
     EXPECT_LE(*frequency, *high);
     EXPECT_EQ((*frequency - *low) % *step, 0u) << *frequency << " is off the grid";
-    EXPECT_EQ(handset.gconf().get_int(sim::GConfStore::kFrequencyKey),
-              static_cast<int>(*frequency));
+    expect_frequency_stored(handset, *frequency);
     std::optional<std::string> station = get_string(handset, "rds_ps");
     std::optional<std::string> text = get_string(handset, "rds_text");
     ASSERT_TRUE(station && text);
-    EXPECT_EQ(handset.chip().text("rds_ps_name"), station_name_record(*station));
-    EXPECT_EQ(handset.chip().text("rds_radio_text"), *text);
+    expect_rds_texts_on_the_chip(handset, *station, *text);
+    /* And the daemon still carries a change through to the chip. */
+    ASSERT_EQ(set_string(handset, "rds_ps", "FUZZ OK"), "ok");
+    EXPECT_EQ(ChipUnderTest(handset).station_name(), "FUZZ OK");
 }
 
-TEST(Fuzz, EveryCallIsAnsweredAndTheDaemonStaysConsistent) {
+/* The handset of a profile, its daemon serving, tuned to the bottom of the band. */
+std::unique_ptr<sim::Handset> serving_handset(sim::Profile profile) {
+    sim::HandsetOptions options;
+    options.profile = profile;
+    if (profile == sim::Profile::handset) {
+        options.gconf_ints[sim::GConfStore::kFrequencyKey] = 88100;
+    }
+    auto handset = std::make_unique<sim::Handset>(options);
+    if (profile == sim::Profile::mainline) {
+        std::filesystem::create_directories(handset->folder() / "state");
+        std::ofstream(handset->folder() / "state" / "state")
+            << "[transmitter]\nfrequency=88100\nenabled=false\n";
+    }
+    return handset;
+}
+
+class Fuzz : public ::testing::TestWithParam<sim::Profile> {};
+
+TEST_P(Fuzz, EveryCallIsAnsweredAndTheDaemonStaysConsistent) {
     const Settings settings;
-    std::printf("fuzz: %" PRIu64 " calls, seed %" PRIu64 "\n", settings.calls, settings.seed);
+    std::printf("fuzz: %s profile, %" PRIu64 " calls, seed %" PRIu64 "\n", profile_name(GetParam()),
+                settings.calls, settings.seed);
     SCOPED_TRACE("replay with KESA_FUZZ_SEED=" + std::to_string(settings.seed) +
                  " KESA_FUZZ_CALLS=" + std::to_string(settings.calls));
-    sim::HandsetOptions options;
-    options.gconf_ints[sim::GConfStore::kFrequencyKey] = 88100;
-    sim::Handset handset(options);
-    ASSERT_SERVING(handset);
-    Fuzzer fuzzer(handset, settings);
+    std::unique_ptr<sim::Handset> handset = serving_handset(GetParam());
+    ASSERT_SERVING(*handset);
+    Fuzzer fuzzer(*handset, settings);
     fuzzer.run(settings.calls);
-    expect_alive_and_consistent(handset);
+    expect_alive_and_consistent(*handset);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuiltProfiles, Fuzz, ::testing::ValuesIn(built_profiles()),
+                         [](const auto &row) { return std::string(profile_name(row.param)); });
 
 } // namespace

@@ -1,6 +1,8 @@
 // The simulator in the mainline profile: the tour runs to its end through the sources of a
 // current distribution and tells what each reported, an interactive session drives every word
-// through those sources, and `authorization deny` has the daemon refuse kesactl's changes.
+// through those sources, and `authorization deny` has the daemon refuse kesactl's changes. A
+// build without the handset component runs the mainline profile by default, with no status
+// menu beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,8 +23,31 @@ using simulate_test::narration;
 using simulate_test::section;
 using simulate_test::SimulatorProgram;
 
+/* The status menu comes with the handset component. */
+constexpr bool kStatusMenuBuilt = KESA_WITH_HANDSET;
+/* kesa-panel's window comes with the window component. */
+constexpr bool kPanelWindowBuilt = KESA_PANEL_WINDOW_BUILT;
+
 bool has_line(const std::vector<std::string> &lines, const std::string &line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+/* The simulator's arguments for the mainline profile: named where the handset profile is the
+ * default, left to the default where it is the only profile. */
+std::vector<std::string> mainline(std::vector<std::string> arguments) {
+    if (KESA_WITH_HANDSET) {
+        arguments.insert(arguments.begin(), {"--profile", "mainline"});
+    }
+    return arguments;
+}
+
+/* What a word made happen, with the status menu's last line (if any) where the build shows
+ * it. */
+std::vector<std::string> with_menu(std::vector<std::string> lines, const std::string &menu) {
+    if (kStatusMenuBuilt && !menu.empty()) {
+        lines.push_back(menu);
+    }
+    return lines;
 }
 
 class MainlineSimulator : public ::testing::Test {
@@ -41,7 +66,7 @@ class MainlineSimulator : public ::testing::Test {
 };
 
 TEST_F(MainlineSimulator, TheTourRunsToItsEndAndTellsEachSourcesReport) {
-    SimulatorProgram program({"--profile", "mainline", shots()});
+    SimulatorProgram program(mainline({shots()}));
     program.close_input();
     /* The tour ends with 0 only when the daemon answered every step as expected. */
     EXPECT_EQ(program.wait_for_exit(200s), 0) << ::testing::PrintToString(program.out_lines())
@@ -75,6 +100,28 @@ TEST_F(MainlineSimulator, TheTourRunsToItsEndAndTellsEachSourcesReport) {
          }) {
         EXPECT_TRUE(has_line(told, line)) << line << "\n" << ::testing::PrintToString(told);
     }
+    /* A screenshot of each step where the status menu is built, none where it is not. */
+    const std::filesystem::path pictures = shots();
+    const bool any_picture = std::filesystem::exists(pictures / "02-switched-on.png");
+    EXPECT_EQ(any_picture, kStatusMenuBuilt);
+    EXPECT_EQ(has_line(told, "No status menu: it comes with the handset component, which this "
+                             "build leaves out; the narration follows the daemon alone, with no "
+                             "screenshots."),
+              !kStatusMenuBuilt);
+
+    /* kesa-panel's window beside it: what it shows after a step, with its own screenshot. */
+    const std::filesystem::path window_picture = pictures / "02-switched-on-window.png";
+    EXPECT_EQ(std::filesystem::exists(window_picture), kPanelWindowBuilt);
+    if (kPanelWindowBuilt) {
+        const std::string shot = "(screenshot " + window_picture.string() + ")";
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string &line) {
+            return line.starts_with("  window: On the air | 107.9 MHz | ") && line.ends_with(shot);
+        })) << ::testing::PrintToString(told);
+    } else {
+        EXPECT_TRUE(has_line(told, "No kesa-panel window: it comes with the window component, "
+                                   "which this build leaves out; the narration goes on without "
+                                   "it."));
+    }
 }
 
 /* Every word of the session, and what it made the source report and the daemon do. The
@@ -103,8 +150,12 @@ constexpr const char *kScenario = "kesactl on\n"
                                   "status\n";
 
 struct WordCase {
+    WordCase(std::string command, std::vector<std::string> told, std::string status_menu = {})
+        : command(std::move(command)), told(std::move(told)), status_menu(std::move(status_menu)) {}
+
     std::string command;
     std::vector<std::string> told;
+    std::string status_menu; // its last line after the word, where the build shows it
 };
 
 const std::string kOff = "  status menu: FM transmitter | Off | status icon: off";
@@ -118,25 +169,29 @@ const std::vector<WordCase> kWordCases = {
       "  daemon: signal Error(kesa_ni_cable_error)", "  daemon: signal Changed()",
       "  daemon: signal info(connected, 0, kesa)",
       "  properties: state enabled -> disabled; startable true -> Headphones are connected",
-      "  modulator: Mute=1", kOff}},
+      "  modulator: Mute=1"},
+     kOff},
     {"headphones out",
      {"The headphones are pulled out.", "  jack control \"Headphone Jack\": unplugged",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
       "  properties: state disabled -> enabled; startable Headphones are connected -> true",
-      kSwitchedOn, kOn}},
+      kSwitchedOn},
+     kOn},
     {"usb host",
      {"The USB cable is plugged into a computer's port.",
       "  power supply \"usb\": online 1, usb_type \"Unknown [SDP] DCP CDP\" (uevent \"change\")",
       "  daemon: signal Error(kesa_ni_usb_error)", "  daemon: signal Changed()",
       "  daemon: signal info(connected, 0, kesa)",
       "  properties: state enabled -> disabled; startable true -> Usb device is connected",
-      "  modulator: Mute=1", kOff}},
+      "  modulator: Mute=1"},
+     kOff},
     {"usb none",
      {"The USB cable is unplugged.",
       "  power supply \"usb\": online 0, usb_type \"[Unknown] SDP DCP CDP\" (uevent \"change\")",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
       "  properties: state disabled -> enabled; startable Usb device is connected -> true",
-      kSwitchedOn, kOn}},
+      kSwitchedOn},
+     kOn},
     /* A wall charger is no computer: the transmitter stays on. */
     {"usb charger",
      {"The USB cable is plugged into a wall charger.",
@@ -145,19 +200,22 @@ const std::vector<WordCase> kWordCases = {
     {"call active",
      {"A call becomes active.", "  ModemManager: Modem/0 CallAdded Call/0 (state active)",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 0, kesa)",
-      "  properties: state enabled -> disabled", "  modulator: Mute=1", kOff}},
+      "  properties: state enabled -> disabled", "  modulator: Mute=1"},
+     kOff},
     {"call none",
      {"The call ends.", "  ModemManager: Call/0 state active -> terminated",
       "  ModemManager: Modem/0 CallDeleted Call/0", "  daemon: signal Changed()",
       "  daemon: signal info(connected, 1, kesa)", "  properties: state disabled -> enabled",
-      kSwitchedOn, kOn}},
+      kSwitchedOn},
+     kOn},
     {"mode offline",
      {"Every radio is switched off (offline mode).",
       "  radio switches: rfkill0 (wlan) soft 1 hard 0, rfkill1 (bluetooth) soft 1 hard 0 "
       "(uevent \"change\")",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 0, kesa)",
       "  properties: state enabled -> disabled; startable true -> Device is in offline mode",
-      "  modulator: Mute=1", kOff}},
+      "  modulator: Mute=1"},
+     kOff},
     /* Offline mode ends without switching the transmitter on again. */
     {"mode normal",
      {"The radios are switched on again (normal mode).",
@@ -184,8 +242,8 @@ const std::vector<WordCase> kWordCases = {
       "  video4linux radio0 (uevent \"remove\")",
       "  daemon: signal Error(kesa_ni_transmitter_error)", "  daemon: signal Changed()",
       "  daemon: signal info(connected, 0, kesa)",
-      "  properties: state enabled -> disabled; startable true -> No FM transmitter connected",
-      kOff}},
+      "  properties: state enabled -> disabled; startable true -> No FM transmitter connected"},
+     kOff},
     {"modulator in",
      {"An FM transmitter is plugged in at /dev/radio1.", "  video4linux radio1 (uevent \"add\")",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
@@ -193,8 +251,8 @@ const std::vector<WordCase> kWordCases = {
       "  modulator: sub-carriers stereo rds, Pilot Tone Feature Enabled=1, Pilot Tone "
       "Frequency=19000, RDS Program ID=6099, Mute=1, Pre-Emphasis=1, RDS PS Name=\"Kavri   \", "
       "RDS Radio Text=\"                                \", Mute=0, Tune Power Level=120, "
-      "frequency 95.0 MHz, Tune Power Level=120",
-      kOn}},
+      "frequency 95.0 MHz, Tune Power Level=120"},
+     kOn},
 };
 
 std::vector<std::string> without_banners(const std::vector<std::string> &lines) {
@@ -222,7 +280,7 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
     std::vector<std::vector<std::string>> narrations;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
-        SimulatorProgram program({"--profile", "mainline", "--script", script.string(), shots()});
+        SimulatorProgram program(mainline({"--script", script.string(), shots()}));
         program.close_input();
         /* The handset profile's words were refused; the session went on. */
         EXPECT_EQ(program.wait_for_exit(180s), 1);
@@ -237,7 +295,8 @@ TEST_F(MainlineSimulator, EachWordDrivesItsSourceAndAScriptReplaysAlike) {
     EXPECT_EQ(narrations[0], narrations[1]);
     const std::vector<std::string> &told = narrations[0];
     for (const WordCase &word : kWordCases) {
-        EXPECT_EQ(told_for(told, word.command), word.told) << word.command;
+        EXPECT_EQ(told_for(told, word.command), with_menu(word.told, word.status_menu))
+            << word.command;
     }
     EXPECT_TRUE(has_line(told, "  handset: headphones out, USB none, radio switches unblocked, "
                                "no call, charger off, audio playing, routing on, authorization "
@@ -270,7 +329,7 @@ bool authorized(const std::string &system_bus) {
 }
 
 TEST_F(MainlineSimulator, AuthorizationDenyMakesKesactlsChangesFailAndAllowLetsThemThrough) {
-    SimulatorProgram program({"--profile", "mainline", "--interactive", shots()});
+    SimulatorProgram program(mainline({"--interactive", shots()}));
     ASSERT_TRUE(program.wait_for_line(simulate_test::kReady, 60s))
         << ::testing::PrintToString(program.err_lines());
     const std::string system_bus = program.exported("DBUS_SYSTEM_BUS_ADDRESS");
@@ -315,5 +374,43 @@ TEST_F(MainlineSimulator, AuthorizationDenyMakesKesactlsChangesFailAndAllowLetsT
     EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
     expect_nothing_left(program);
 }
+
+#if !KESA_WITH_HANDSET
+/* What this build lacks is refused in one line, before anything is brought up. */
+TEST_F(MainlineSimulator, WithoutTheHandsetComponentItsProfileAndChipAreRefusedInOneLine) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--profile", "handset"},
+         "kesa-simulate: this build has no handset profile (it comes with the handset "
+         "component, which needs GConf)"},
+        {{"--interactive", "--chip", "handset"},
+         "kesa-simulate: --chip handset needs the handset profile, which this build does not "
+         "have (it comes with the handset component)"},
+    };
+    for (const auto &[arguments, refusal] : cases) {
+        SimulatorProgram program(arguments);
+        program.close_input();
+        EXPECT_EQ(program.wait_for_exit(30s), 2);
+        expect_nothing_left(program);
+        EXPECT_EQ(program.err_lines(), std::vector<std::string>{refusal});
+        EXPECT_TRUE(program.out_lines().empty()) << ::testing::PrintToString(program.out_lines());
+    }
+}
+
+TEST_F(MainlineSimulator, WithoutTheStatusMenuAScreenshotIsRefusedAndTheSessionGoesOn) {
+    const std::filesystem::path script = write_script("screenshot\nkesactl on\nstatus\n");
+    SimulatorProgram program({"--script", script.string(), shots()});
+    program.close_input();
+    EXPECT_EQ(program.wait_for_exit(120s), 1);
+    expect_nothing_left(program);
+    EXPECT_EQ(program.err_lines(),
+              std::vector<std::string>{"kesa-simulate: line 1: no status menu to take a picture "
+                                       "of (it comes with the handset component, which this "
+                                       "build leaves out)"});
+    const std::vector<std::string> told = narration(program.out_lines());
+    EXPECT_TRUE(has_line(told, "  kesactl: state: enabled")) << ::testing::PrintToString(told);
+    EXPECT_TRUE(has_line(told, "== Shutting down: kesad and the simulated handset."));
+    EXPECT_FALSE(std::filesystem::exists(shots()));
+}
+#endif
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kesactl {
+namespace kesaclient {
 
 // The frequency in kHz written by `text`: digits with a decimal point are MHz ("107.9",
 // "100.05"), digits alone are kHz ("107900"). Nothing else is accepted: no sign, exponent,
@@ -17,4 +17,4 @@ std::optional<std::uint32_t> parse_frequency(std::string_view text);
 // 100000 -> "100.0", 107950 -> "107.95", 100 -> "0.1".
 std::string format_mhz(std::uint32_t khz);
 
-} // namespace kesactl
+} // namespace kesaclient

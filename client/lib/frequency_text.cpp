@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace kesactl {
+namespace kesaclient {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string format_mhz(std::uint32_t khz) {
     return std::to_string(khz / kKhzPerMhz) + "." + decimals;
 }
 
-} // namespace kesactl
+} // namespace kesaclient
