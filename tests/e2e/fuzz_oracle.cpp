@@ -159,8 +159,20 @@ Problem judge_get_all(const Reply &reply) {
     return std::nullopt;
 }
 
+/* The bus library answers GetMachineId itself and fails it on a machine whose machine ID is
+ * missing or empty, as in a fresh chroot or container. */
+constexpr std::string_view kMachineIdErrors[] = {
+    "org.freedesktop.DBus.Error.InvalidFileContent",
+    "org.freedesktop.DBus.Error.FileNotFound",
+};
+
 bool is_protocol_error(const Reply &reply) {
     return reply.kind == Reply::Kind::Error && among(kProtocolErrors, reply.error_name);
+}
+
+bool is_machine_id_failure(const CallShape &shape, const Reply &reply) {
+    return reply.kind == Reply::Kind::Error && shape.interface == "org.freedesktop.DBus.Peer" &&
+           shape.member == "GetMachineId" && among(kMachineIdErrors, reply.error_name);
 }
 
 /* A call that does not match the object's table: the binding's own property handler, the
@@ -180,7 +192,7 @@ Problem judge_protocol_error(const CallShape &shape, const Reply &reply) {
                    ? std::nullopt
                    : unexpected(reply, "a set of properties");
     }
-    if (!is_protocol_error(reply)) {
+    if (!is_protocol_error(reply) && !is_machine_id_failure(shape, reply)) {
         return unexpected(reply, "an error of the binding or the bus");
     }
     return std::nullopt;
