@@ -347,6 +347,8 @@ class Transmitter::Impl {
         if (answer.failure) {
             if (is_no_owner_error(answer.error_name)) {
                 ask_whether_activatable();
+            } else if (answer.error_name == "org.freedesktop.DBus.Error.NoReply") {
+                ask_whether_still_running(answer.failure->text);
             } else {
                 finish_reading(Presence::unreachable, answer.failure->text);
             }
@@ -368,6 +370,26 @@ class Transmitter::Impl {
         }
         ++current_->next;
         read_next_property();
+    }
+
+    /* No reply: the service ended while the call was under way (as when it leaves on its own
+     * while idle), or it hangs. Whether the name still has an owner tells which. */
+    void ask_whether_still_running(const std::string &no_reply) {
+        kesa::ObjectOwner<GDBusMessage> message =
+            bus_driver_call("NameHasOwner", g_variant_new("(s)", KESA_SERVICE_NAME));
+        send_call(connection_.get(), message.get(), call_timeout_ms(Interaction::forbidden),
+                  cancellable_.get(), [this, no_reply](CallAnswer answer) {
+                      gboolean owned = TRUE;
+                      if (!answer.failure &&
+                          g_variant_is_of_type(answer.body.get(), G_VARIANT_TYPE("(b)"))) {
+                          g_variant_get(answer.body.get(), "(b)", &owned);
+                      }
+                      if (owned) {
+                          finish_reading(Presence::unreachable, no_reply);
+                      } else {
+                          ask_whether_activatable();
+                      }
+                  });
     }
 
     /* Nobody owns the name: the bus's list of names it can start tells whether the service is
