@@ -65,7 +65,9 @@ struct HandsetOptions {
     Chip chip = Chip::handset;
     int radio_index = 0;           // 0, 1, or -1: no node
     std::uint32_t tuner_flags = 0; // VIDIOCGTUNER's flags (the handset's chip)
-    ModulatorOptions modulator;    // the V4L2 modulator's range, controls and failures
+    // The V4L2 modulator's driver shape, range, controls and failures
+    // (ModulatorOptions::shaped() for another driver's shape).
+    ModulatorOptions modulator;
     std::optional<std::vector<std::uint8_t>> region = std::vector<std::uint8_t>{2}; // absent
     bool region_query_fails = false;
     std::optional<std::string> calibration_block = default_calibration_block();

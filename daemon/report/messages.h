@@ -130,6 +130,9 @@ inline constexpr const char *kModulatorHeldElsewhere =
     "kesad: FM transmitter %s is held by another process: it is not used";
 inline constexpr const char *kModulatorNotUsable = "kesad: FM transmitter %s cannot be used";
 inline constexpr const char *kNoBandInRegion = "no band in the region";
+inline constexpr const char *kModulatorSendsNoRds =
+    "kesad: FM transmitter %s sends no RDS: the station name and radio text are kept for one "
+    "that does";
 
 /* The chip's attribute files, followed by the system's reason. */
 inline constexpr const char *kPilotFrequencyFileNotOpened =

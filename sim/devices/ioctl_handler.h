@@ -39,6 +39,8 @@ class IoctlCall {
 
     unsigned long request() const { return request_; }
     std::string devnode() const;
+    // The descriptor the request came on (one for each open).
+    UMockdevIoctlClient *client() const { return client_; }
 
     // The argument's _IOC_SIZE(request) bytes; empty when the request carries no size.
     std::span<std::uint8_t> argument() { return argument_bytes_; }

@@ -8,6 +8,14 @@
 
 namespace sim {
 
+// Control descriptions as a driver declares them: a boolean, an integer range with its step,
+// a string of 0..`maximum` characters whose length is a multiple of `step`.
+V4l2Control boolean_control(std::uint32_t id, const char *name, std::int64_t default_value);
+V4l2Control integer_control(std::uint32_t id, const char *name, std::int64_t minimum,
+                            std::int64_t maximum, std::uint64_t step, std::int64_t default_value);
+V4l2Control text_control(std::uint32_t id, const char *name, std::int64_t maximum,
+                         std::uint64_t step);
+
 // The transmitter's controls, named as the kernel names the standard ones:
 //  - V4L2_CID_AUDIO_MUTE "Mute": boolean, default 0;
 //  - V4L2_CID_RDS_TX_PI "RDS Program ID": 0..0xffff, default 0;

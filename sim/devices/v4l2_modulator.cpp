@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -21,10 +22,19 @@
 namespace sim {
 
 struct V4l2Modulator::Shared {
-    explicit Shared(V4l2ControlSet controls) : state(std::move(controls)) {}
+    Shared(const ShapeDescription &shape, V4l2ControlSet controls)
+        : state(shape, std::move(controls)) {}
+    ~Shared() {
+        if (owner != nullptr)
+            g_object_unref(owner);
+    }
+    Shared(const Shared &) = delete;
+    Shared &operator=(const Shared &) = delete;
 
     mutable std::mutex mutex;
     ModulatorState state;
+    // The descriptor that has the node, for a shape that allows one open at a time.
+    UMockdevIoctlClient *owner = nullptr;
 };
 
 namespace {
@@ -43,14 +53,14 @@ std::string device_path(int index) {
     return "/sys/devices/virtual/video4linux/radio" + std::to_string(index);
 }
 
-std::string node_description(int index) {
+std::string node_description(int index, const ShapeDescription &shape) {
     std::string name = "radio" + std::to_string(index);
     std::string minor = std::to_string(kVideo4LinuxFirstRadioMinor + index);
     return "P: /devices/virtual/video4linux/" + name + "\nN: " + name +
            "\nE: SUBSYSTEM=video4linux\nE: DEVNAME=/dev/" + name +
            "\nE: MAJOR=" + std::to_string(kVideo4LinuxMajor) + "\nE: MINOR=" + minor +
            "\nA: dev=" + std::to_string(kVideo4LinuxMajor) + ":" + minor +
-           "\nA: name=" + kModulatorCardName + "\nA: index=0\n";
+           "\nA: name=" + shape.card + "\nA: index=0\n";
 }
 
 void replace_with_absent_device(const std::string &real_path) {
@@ -62,6 +72,30 @@ void replace_with_absent_device(const std::string &real_path) {
 std::uint64_t next_serial() {
     static std::atomic<std::uint64_t> made{0};
     return ++made;
+}
+
+std::vector<V4l2Control> shape_controls(const ShapeDescription &shape,
+                                        const std::vector<std::uint32_t> &missing) {
+    std::vector<V4l2Control> controls = shape.controls();
+    std::erase_if(controls, [&](const V4l2Control &control) {
+        return std::find(missing.begin(), missing.end(), control.id) != missing.end();
+    });
+    return controls;
+}
+
+// A descriptor opened while another one has the node of a single-open driver: the driver
+// refuses its open with EBUSY; the emulation cannot refuse an open, so it refuses every request
+// of that descriptor instead. The node is had by the descriptor whose request came first while
+// no other had it, until that descriptor is closed.
+bool refused_as_second_open(UMockdevIoctlClient *&owner, UMockdevIoctlClient *client) {
+    if (owner == client)
+        return false;
+    if (owner != nullptr && umockdev_ioctl_client_get_connected(owner))
+        return true;
+    if (owner != nullptr)
+        g_object_unref(owner);
+    owner = UMOCKDEV_IOCTL_CLIENT(g_object_ref(client));
+    return false;
 }
 
 IoctlReply answer_unless_failing(ModulatorState &state, IoctlCall &call,
@@ -76,6 +110,15 @@ IoctlReply answer_unless_failing(ModulatorState &state, IoctlCall &call,
 
 } // namespace
 
+ModulatorOptions ModulatorOptions::shaped(ModulatorShape shape) {
+    const ShapeDescription &description = shape_description(shape);
+    ModulatorOptions options;
+    options.shape = shape;
+    options.range_low_khz = description.range_low_khz;
+    options.range_high_khz = description.range_high_khz;
+    return options;
+}
+
 std::uint32_t V4l2Modulator::units_from_khz(std::uint32_t khz, bool low_units) {
     // 62.5 Hz is 1/16 kHz; 62.5 kHz is 125/2 kHz (rounded to the nearest unit).
     return low_units ? khz * 16 : (khz * 2 + 62) / 125;
@@ -83,14 +126,18 @@ std::uint32_t V4l2Modulator::units_from_khz(std::uint32_t khz, bool low_units) {
 
 std::shared_ptr<V4l2Modulator::Shared>
 V4l2Modulator::make_shared_state(const ModulatorOptions &options) {
-    auto shared =
-        std::make_shared<Shared>(V4l2ControlSet(fm_tx_controls(options.missing_controls)));
+    const ShapeDescription &shape = shape_description(options.shape);
+    auto shared = std::make_shared<Shared>(
+        shape, V4l2ControlSet(shape_controls(shape, options.missing_controls)));
     ModulatorState &state = shared->state;
     state.low_units = options.low_units;
     state.range_low = units_from_khz(options.range_low_khz, options.low_units);
     state.range_high = units_from_khz(options.range_high_khz, options.low_units);
-    state.frequency = state.range_low;
+    state.frequency =
+        shape.first_khz != 0 ? units_from_khz(shape.first_khz, options.low_units) : state.range_low;
     state.txsubchans = V4L2_TUNER_SUB_MONO;
+    state.busy = shape.busy_now_and_then && options.busy_now_and_then;
+    state.busy_draws.seed(options.busy_seed);
     for (const ControlFailure &failure : options.failing_controls)
         state.control_failures[failure.id] = failure.error;
     return shared;
@@ -104,7 +151,7 @@ V4l2Modulator::V4l2Modulator(Testbed &testbed, int index, ModulatorOptions optio
                [shared = shared_](IoctlCall &call) { return handle(*shared, call); }) {
     /* Added once its requests are answered: adding announces it, and a process that follows
      * the class opens it at once. */
-    testbed.add_from_string(node_description(index));
+    testbed.add_from_string(node_description(index, shape_description(options_.shape)));
 }
 
 IoctlReply V4l2Modulator::handle(Shared &shared, IoctlCall &call) {
@@ -112,6 +159,10 @@ IoctlReply V4l2Modulator::handle(Shared &shared, IoctlCall &call) {
     ModulatorState &state = shared.state;
     V4l2RequestRecord &record = state.requests.emplace_back();
     record.request = call.request();
+    if (state.shape.single_open && refused_as_second_open(shared.owner, call.client())) {
+        record.error = EBUSY;
+        return IoctlReply::failure(EBUSY);
+    }
     try {
         IoctlReply reply = answer_unless_failing(state, call, record);
         record.error = reply.error;
@@ -165,6 +216,44 @@ std::uint32_t V4l2Modulator::frequency() const {
 std::uint32_t V4l2Modulator::txsubchans() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->state.txsubchans;
+}
+
+namespace {
+
+std::int64_t number(const ModulatorState &state, std::uint32_t id) {
+    return std::get<std::int64_t>(state.controls.value(id));
+}
+
+bool has_power_control(const ModulatorState &state) {
+    return state.controls.find(V4L2_CID_TUNE_POWER_LEVEL) != nullptr;
+}
+
+// A carrier goes out: switched to transmit where the shape needs it, not at power 0, and not
+// powered down by the mute.
+bool carrier_out(const ModulatorState &state) {
+    if (state.shape.transmits_after_set_modulator && !state.transmitting)
+        return false;
+    if (state.shape.mute == MuteRule::power_down && number(state, V4L2_CID_AUDIO_MUTE) != 0)
+        return false;
+    return !has_power_control(state) || number(state, V4L2_CID_TUNE_POWER_LEVEL) != 0;
+}
+
+} // namespace
+
+bool V4l2Modulator::on_air() const {
+    std::lock_guard lock(shared_->mutex);
+    const ModulatorState &state = shared_->state;
+    return carrier_out(state) && number(state, V4L2_CID_AUDIO_MUTE) == 0;
+}
+
+std::optional<std::int64_t> V4l2Modulator::transmitted_power() const {
+    std::lock_guard lock(shared_->mutex);
+    const ModulatorState &state = shared_->state;
+    if (!has_power_control(state))
+        return std::nullopt;
+    if (!carrier_out(state))
+        return 0;
+    return std::max(number(state, V4L2_CID_TUNE_POWER_LEVEL), state.shape.power_floor);
 }
 
 std::int64_t V4l2Modulator::value(std::uint32_t id) const {

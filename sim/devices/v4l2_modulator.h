@@ -3,10 +3,12 @@
 
 #include "ioctl_handler.h"
 #include "v4l2_control.h"
+#include "v4l2_modulator_shape.h"
 #include "v4l2_request_record.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,10 @@ struct ControlFailure {
 };
 
 // How the emulated modulator is built. The defaults are a transmitter with RDS tuning
-// 76..108 MHz in units of 62.5 Hz, with every control of fm_tx_controls().
+// 76..108 MHz in units of 62.5 Hz, with every control of fm_tx_controls(): the standard shape.
+// shaped() gives another driver's shape with its own range.
 struct ModulatorOptions {
+    ModulatorShape shape = ModulatorShape::standard;
     std::uint32_t range_low_khz = 76000;
     std::uint32_t range_high_khz = 108000;
     // V4L2_TUNER_CAP_LOW: frequencies count in 62.5 Hz (16 per kHz); otherwise in 62.5 kHz.
@@ -32,15 +36,23 @@ struct ModulatorOptions {
     // A set of the control fails with the errno (as a failed bus transfer to the chip would),
     // after the values were checked; see fail_control().
     std::vector<ControlFailure> failing_controls;
+    // Where the shape answers EBUSY now and then: whether it does, and the seed of the
+    // sequence, so that the same seed gives the same requests answered EBUSY.
+    bool busy_now_and_then = true;
+    std::uint32_t busy_seed = 1;
+
+    // The options of a modulator of the shape, with the shape's range.
+    static ModulatorOptions shaped(ModulatorShape shape);
 };
 
 // The radio node "/dev/radio<index>" in the testbed (added once its handler answers, which
 // announces "add" to processes following the class), a video4linux device whose ioctls are
-// answered as a kernel FM transmitter driver answers them (see answer_modulator_request()):
-// the capabilities V4L2_CAP_MODULATOR | V4L2_CAP_RDS_OUTPUT, one modulator with
-// V4L2_TUNER_CAP_STEREO | _RDS | _RDS_CONTROLS (and _LOW), the frequency clamped to the range
-// and starting at its low end, the sub-carriers starting at mono, and the controls of
-// fm_tx_controls() under the control framework's rules, starting at their defaults.
+// answered as a kernel FM transmitter driver answers them (see answer_modulator_request()).
+// The standard shape: the capabilities V4L2_CAP_MODULATOR | V4L2_CAP_RDS_OUTPUT, one modulator
+// with V4L2_TUNER_CAP_STEREO | _RDS | _RDS_CONTROLS (and _LOW), the frequency clamped to the
+// range and starting at its low end, the sub-carriers starting at mono, and the controls of
+// fm_tx_controls() under the control framework's rules, starting at their defaults. Other
+// shapes as their ShapeDescription says.
 // Every request is recorded, failed ones included. Safe to use from the test's thread while
 // the handler serves other processes or threads.
 class V4l2Modulator {
@@ -74,6 +86,13 @@ class V4l2Modulator {
     std::uint32_t frequency() const;
     // The audio sub-carriers (V4L2_TUNER_SUB_...) being modulated.
     std::uint32_t txsubchans() const;
+    // A carrier with audio goes out: not muted, switched to transmit where the shape needs it,
+    // and not at power 0.
+    bool on_air() const;
+    // The power of the carrier, as the shape maps the power control's value (si4713: 1..87 go
+    // out as 88): 0 while none goes out (a mute that powers the chip down, power 0, not yet
+    // switched to transmit); nothing for a shape without a power control.
+    std::optional<std::int64_t> transmitted_power() const;
     // The current value of a number control, or the text of a string control; std::out_of_range
     // for a control the device lacks, std::bad_variant_access for the other kind.
     std::int64_t value(std::uint32_t id) const;

@@ -92,6 +92,7 @@ sim::HandsetOptions handset_options(const SessionOptions &options) {
      * release may have no GConf at all. */
     if (options.profile == sim::Profile::mainline) {
         use_mainline_profile(handset);
+        handset.modulator = sim::ModulatorOptions::shaped(options.modulator);
     } else {
         handset.gconf_ints[sim::GConfStore::kFrequencyKey] = kStoredFrequency;
     }

@@ -19,6 +19,8 @@ struct SessionOptions {
     sim::Chip chip = sim::Chip::handset;
     // The platform the daemon runs on; the mainline profile always has a V4L2 modulator.
     sim::Profile profile = sim::Profile::handset;
+    // The kernel driver whose modulator the mainline handset carries.
+    sim::ModulatorShape modulator = sim::ModulatorShape::standard;
 };
 
 // Brings the handset up, prints how clients reach its buses, runs the commands and narrates

@@ -27,9 +27,10 @@ constexpr sim::Profile kDefaultProfile =
     kHandsetProfileBuilt ? sim::Profile::handset : sim::Profile::mainline;
 
 constexpr const char *kUsage =
-    "Usage: kesa-simulate [--chip handset|v4l2] [--profile handset|mainline] [SCREENSHOT_DIR]\n"
+    "Usage: kesa-simulate [--chip handset|v4l2] [--profile handset|mainline]\n"
+    "                     [--modulator SHAPE] [SCREENSHOT_DIR]\n"
     "       kesa-simulate --interactive [--script FILE] [--speedup N] [--chip handset|v4l2]\n"
-    "                     [--profile handset|mainline] [SCREENSHOT_DIR]\n"
+    "                     [--profile handset|mainline] [--modulator SHAPE] [SCREENSHOT_DIR]\n"
     "\n"
     "Without --interactive: a narrated tour of the daemon in the simulated handset.\n"
     "--interactive: the handset waits for commands (type help), from standard input or, with\n"
@@ -40,6 +41,8 @@ constexpr const char *kUsage =
     "(mainline): the V4L2 modulator, the sound card's jack control, the USB power supply, the\n"
     "radio switches, UPower, ModemManager and polkit. The default is handset in a build with\n"
     "the handset component, mainline (the only one there) in a build without it.\n"
+    "--modulator (mainline profile): the kernel driver whose FM modulator the handset carries:\n"
+    "standard (the default), si4713, si4713-usb, keene, vivid or wl128x.\n"
     "Screenshots of the status menu (built with the handset component) and, with the mainline\n"
     "profile, of kesa-panel's window (built with the window component) go to SCREENSHOT_DIR\n"
     "(default artifacts/simulate).\n";
@@ -50,6 +53,7 @@ struct Options {
     bool interactive = false;
     bool help = false;
     bool chip_given = false;
+    bool modulator_given = false;
     simulate::SessionOptions session;
 };
 
@@ -110,6 +114,14 @@ std::variant<Options, Refusal> parse_options(const std::vector<std::string> &wor
             }
             options.session.profile =
                 profile == "mainline" ? sim::Profile::mainline : sim::Profile::handset;
+        } else if (word == "--modulator" && has_value) {
+            std::optional<sim::ModulatorShape> shape = sim::shape_named(words[++i]);
+            if (!shape) {
+                return Refusal{"--modulator takes standard, si4713, si4713-usb, keene, vivid or "
+                               "wl128x"};
+            }
+            options.session.modulator = *shape;
+            options.modulator_given = true;
         } else if (!word.starts_with("-") && !dir_given) {
             options.session.screenshot_dir = word;
             dir_given = true;
@@ -126,11 +138,14 @@ std::variant<Options, Refusal> parse_options(const std::vector<std::string> &wor
                                  false};
         }
         options.session.chip = sim::Chip::v4l2;
+    } else if (options.modulator_given) {
+        return Refusal{"--modulator needs the mainline profile (--profile mainline)"};
     }
     return options;
 }
 
-int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Profile profile) {
+int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Profile profile,
+             sim::ModulatorShape shape) {
     sim::HandsetOptions options;
     options.chip = chip;
     options.time_speedup = "+0 x10";
@@ -138,6 +153,7 @@ int run_tour(const std::filesystem::path &screenshots, sim::Chip chip, sim::Prof
      * the release may have no GConf at all. */
     if (profile == sim::Profile::mainline) {
         simulate::use_mainline_profile(options);
+        options.modulator = sim::ModulatorOptions::shaped(shape);
     } else {
         options.gconf_ints[sim::GConfStore::kFrequencyKey] = 95000;
     }
@@ -196,7 +212,7 @@ int main(int argc, char **argv) {
             return simulate::run_interactive_session(options.session);
         }
         return run_tour(options.session.screenshot_dir, options.session.chip,
-                        options.session.profile);
+                        options.session.profile, options.session.modulator);
     } catch (const std::exception &error) {
         std::cerr << "kesa-simulate: " << error.what() << std::endl;
         return 1;

@@ -1,11 +1,12 @@
-// The pure parts of the V4L2 modulator driver: the band a modulator allows in a region, and a
-// text fitted to a string control's length rule.
+// The pure parts of the V4L2 modulator driver: the band a modulator allows in a region, a text
+// fitted to a string control's length rule, and the power levels a driver transmits as written.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "drivers/v4l2/control_text.h"
 #include "drivers/v4l2/modulator_band.h"
+#include "drivers/v4l2/transmitted_power.h"
 
 namespace {
 
@@ -81,6 +82,38 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"maximum_off_the_step", std::string(18, 'x'), {0, 20, 8}, std::string(16, 'x')},
         TextCase{"minimum_length", "", {8, 24, 8}, std::string(8, ' ')},
         TextCase{"steps_from_the_minimum", "abc", {2, 12, 5}, "abc    "}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+struct PowerCase {
+    const char *name;
+    const char *driver;
+    int32_t minimum;
+    int32_t maximum;
+    PowerRange transmitted;
+};
+
+class TransmittedPower : public ::testing::TestWithParam<PowerCase> {};
+
+TEST_P(TransmittedPower, KeepsToTheLevelsSentAsWritten) {
+    const PowerCase &c = GetParam();
+    v4l2_query_ext_ctrl control{};
+    control.minimum = c.minimum;
+    control.maximum = c.maximum;
+    PowerRange range = transmitted_power_range(c.driver, control);
+    EXPECT_EQ(range.lowest, c.transmitted.lowest);
+    EXPECT_EQ(range.highest, c.transmitted.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, TransmittedPower,
+    ::testing::Values(
+        // 0 is off and 1..87 go out as 88.
+        PowerCase{"si4713_platform", "radio-platform-si4713", 0, 120, {88, 120}},
+        PowerCase{"si4713_usb", "radio-usb-si4713", 0, 120, {88, 120}},
+        PowerCase{"other_driver", "radio-keene", 84, 118, {84, 118}},
+        PowerCase{"driver_not_known", "", 0, 120, {0, 120}},
+        // A control that reaches no level the chip sends as written keeps its top.
+        PowerCase{"si4713_range_below_its_floor", "radio-platform-si4713", 0, 80, {80, 80}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -745,30 +745,158 @@ class V4l2Ctl : public testing::Test {
     sim::Testbed testbed;
 };
 
-TEST_F(V4l2Ctl, ListsTheModulatorAndItsControls) {
-    sim::V4l2Modulator modulator(testbed);
+// What v4l2-ctl shows of the modulator of each driver's shape, and a frequency and controls it
+// sets and reads back.
+struct V4l2CtlShapeCase {
+    const char *name;
+    sim::ModulatorShape shape;
+    std::vector<const char *> listed; // lines of --all
+    // --get-freq after --set-freq=100.0; nothing where v4l2-ctl cannot set it (the modulator
+    // cannot be read before it transmits).
+    std::optional<std::string> frequency_read;
+    std::string controls_set;  // --set-ctrl=...
+    std::string controls_read; // --get-ctrl of the same controls
+};
+
+void PrintTo(const V4l2CtlShapeCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class V4l2CtlShapes : public V4l2Ctl, public testing::WithParamInterface<V4l2CtlShapeCase> {
+  protected:
+    // The checks are of the shape, not of a busy chip (which v4l2-ctl does not ask again).
+    sim::ModulatorOptions options() {
+        sim::ModulatorOptions options = sim::ModulatorOptions::shaped(GetParam().shape);
+        options.busy_now_and_then = false;
+        return options;
+    }
+};
+
+TEST_P(V4l2CtlShapes, ListsTheModulatorAndItsControls) {
+    sim::V4l2Modulator modulator(testbed, 0, options());
     sim::ToolOutput all = run({"--all"});
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(all.err, "");
-    for (const char *expected : {
-             "Driver name      : kesa-sim-fmtx",
-             "Device Caps      : 0x00080800",
-             "Modulator 0:",
-             "Capabilities         : 62.5 Hz stereo rds rds-controls",
-             "Frequency range      : 76.0 MHz - 108.0 MHz",
-             "Frequency for modulator 0: 1216000 (76.000000 MHz)",
-             "mute 0x00980909 (bool)   : default=0 value=0",
-             "FM Radio Modulator Controls",
-             "rds_ps_name 0x009b0905 (str)    : min=0 max=96 step=8 value='' flags=has-payload",
-             "rds_radio_text 0x009b0906 (str)    : min=0 max=64 step=32",
-             "pilot_tone_frequency 0x009b0962 (int)    : min=0 max=19000 step=10 default=19000",
-             "pre_emphasis 0x009b0970 (menu)   : min=0 max=2 default=1 value=1 (50 Microseconds)",
-             "2: 75 Microseconds",
-             "tune_power_level 0x009b0971 (int)    : min=88 max=120 step=1 default=120 value=120",
-             "tune_antenna_capacitor 0x009b0972",
-         })
+    for (const char *expected : GetParam().listed)
         EXPECT_NE(all.out.find(expected), std::string::npos) << expected << "\n" << all.out;
 }
+
+TEST_P(V4l2CtlShapes, WhatItSetsItReadsBack) {
+    const V4l2CtlShapeCase &row = GetParam();
+    sim::V4l2Modulator modulator(testbed, 0, options());
+    sim::ToolOutput set_frequency = run({"--set-freq=100.0"});
+    if (row.frequency_read) {
+        ASSERT_EQ(set_frequency.status, 0) << set_frequency.err;
+        sim::ToolOutput frequency = run({"--get-freq"});
+        ASSERT_EQ(frequency.status, 0) << frequency.err;
+        EXPECT_NE(frequency.out.find(*row.frequency_read), std::string::npos) << frequency.out;
+    } else {
+        std::string said = set_frequency.out + set_frequency.err;
+        EXPECT_NE(set_frequency.status, 0) << said;
+        EXPECT_NE(said.find("Operation not permitted"), std::string::npos) << said;
+    }
+    sim::ToolOutput set_controls = run({"--set-ctrl=" + row.controls_set});
+    ASSERT_EQ(set_controls.status, 0) << set_controls.err;
+    std::string names;
+    for (std::size_t at = 0; at < row.controls_set.size();) {
+        std::size_t equals = row.controls_set.find('=', at);
+        std::size_t comma = row.controls_set.find(',', equals);
+        names += (names.empty() ? "" : ",") + row.controls_set.substr(at, equals - at);
+        at = comma == std::string::npos ? row.controls_set.size() : comma + 1;
+    }
+    sim::ToolOutput controls = run({"--get-ctrl=" + names});
+    ASSERT_EQ(controls.status, 0) << controls.err;
+    EXPECT_EQ(controls.out, row.controls_read);
+}
+
+const V4l2CtlShapeCase kV4l2CtlShapes[] = {
+    {"standard",
+     sim::ModulatorShape::standard,
+     {
+         "Driver name      : kesa-sim-fmtx",
+         "Device Caps      : 0x00080800",
+         "Modulator 0:",
+         "Capabilities         : 62.5 Hz stereo rds rds-controls",
+         "Frequency range      : 76.0 MHz - 108.0 MHz",
+         "Frequency for modulator 0: 1216000 (76.000000 MHz)",
+         "mute 0x00980909 (bool)   : default=0 value=0",
+         "FM Radio Modulator Controls",
+         "rds_ps_name 0x009b0905 (str)    : min=0 max=96 step=8 value='' flags=has-payload",
+         "rds_radio_text 0x009b0906 (str)    : min=0 max=64 step=32",
+         "pilot_tone_frequency 0x009b0962 (int)    : min=0 max=19000 step=10 default=19000",
+         "pre_emphasis 0x009b0970 (menu)   : min=0 max=2 default=1 value=1 (50 Microseconds)",
+         "2: 75 Microseconds",
+         "tune_power_level 0x009b0971 (int)    : min=88 max=120 step=1 default=120 value=120",
+         "tune_antenna_capacitor 0x009b0972",
+     },
+     "1600000 (100.000000 MHz)",
+     "rds_ps_name=KESA    ,tune_power_level=100",
+     "rds_ps_name: 'KESA    '\ntune_power_level: 100\n"},
+    {"si4713",
+     sim::ModulatorShape::si4713_platform,
+     {
+         "Driver name      : radio-si4713",
+         "Device Caps      : 0x00080800",
+         "Frequency for modulator 0: 1408000 (88.000000 MHz)",
+         "mute 0x00980909 (bool)   : default=1 value=1",
+         "rds_radio_text 0x009b0906 (str)    : min=0 max=384 step=32",
+         "tune_power_level 0x009b0971 (int)    : min=0 max=120 step=1 default=88 value=88",
+         "audio_compression_gain",
+         "0: No Preemphasis",
+     },
+     "1600000 (100.000000 MHz)",
+     "rds_ps_name=KESA    ,tune_power_level=50",
+     "rds_ps_name: 'KESA    '\ntune_power_level: 50\n"},
+    {"si4713_usb",
+     sim::ModulatorShape::si4713_usb,
+     {
+         "Driver name      : usb-si4713",
+         "Frequency for modulator 0: 1408000 (88.000000 MHz)",
+     },
+     "1600000 (100.000000 MHz)",
+     "rds_radio_text=KESA RADIO" + std::string(22, ' '),
+     "rds_radio_text: 'KESA RADIO" + std::string(22, ' ') + "'\n"},
+    {"keene",
+     sim::ModulatorShape::keene,
+     {
+         "Driver name      : radio-keene",
+         "Device Caps      : 0x000c0000",
+         "Capabilities         : 62.5 Hz stereo",
+         "Frequency for modulator 0: 1522560 (95.160000 MHz)",
+         "tune_power_level 0x009b0971 (int)    : min=84 max=118 step=1 default=118 value=118",
+         "audio_compression_gain 0x009b0951 (int)    : min=-15 max=18 step=3 default=0 value=0",
+     },
+     "1600000 (100.000000 MHz)",
+     "tune_power_level=90,audio_compression_gain=6",
+     "tune_power_level: 90\naudio_compression_gain: 6\n"},
+    {"vivid",
+     sim::ModulatorShape::vivid,
+     {
+         "Driver name      : vivid",
+         "Capabilities         : 62.5 Hz stereo rds rds-controls freq-bands",
+         "Frequency range      : 0.5 MHz - 108.0 MHz",
+         "Frequency for modulator 0: 8320 (0.520000 MHz)",
+         "rds_ps_name 0x009b0905 (str)    : min=0 max=8 step=8",
+         "rds_radio_text 0x009b0906 (str)    : min=0 max=128 step=64",
+         "rds_program_id 0x009b0902 (int)    : min=0 max=65535 step=1 default=32904",
+     },
+     "1600000 (100.000000 MHz)",
+     "rds_ps_name=KESA    ,rds_program_type=10",
+     "rds_ps_name: 'KESA    '\nrds_program_type: 10\n"},
+    {"wl128x",
+     sim::ModulatorShape::wl128x,
+     {
+         "Driver name      : wl128x",
+         "Device Caps      : 0x000d0000",
+         "mute 0x00980909 (bool)   : default=1 value=1",
+         "tune_power_level 0x009b0971 (int)    : min=91 max=122 step=1 default=122",
+     },
+     std::nullopt,
+     "mute=0,tune_antenna_capacitor=10",
+     "mute: 0\ntune_antenna_capacitor: 10\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modulator, V4l2CtlShapes, testing::ValuesIn(kV4l2CtlShapes),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 struct UnitsCase {
     const char *name;

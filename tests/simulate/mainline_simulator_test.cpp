@@ -244,11 +244,12 @@ const std::vector<WordCase> kWordCases = {
       "  daemon: signal info(connected, 0, kesa)",
       "  properties: state enabled -> disabled; startable true -> No FM transmitter connected"},
      kOff},
+    /* Plugged in on the air (its mute is off), it is muted before anything else is written. */
     {"modulator in",
      {"An FM transmitter is plugged in at /dev/radio1.", "  video4linux radio1 (uevent \"add\")",
       "  daemon: signal Changed()", "  daemon: signal info(connected, 1, kesa)",
       "  properties: state disabled -> enabled; startable No FM transmitter connected -> true",
-      "  modulator: sub-carriers stereo rds, Pilot Tone Feature Enabled=1, Pilot Tone "
+      "  modulator: Mute=1, sub-carriers stereo rds, Pilot Tone Feature Enabled=1, Pilot Tone "
       "Frequency=19000, RDS Program ID=6099, Mute=1, Pre-Emphasis=1, RDS PS Name=\"Kavri   \", "
       "RDS Radio Text=\"                                \", Mute=0, Tune Power Level=120, "
       "frequency 95.0 MHz, Tune Power Level=120"},

@@ -239,4 +239,37 @@ TEST_F(Simulator, NarratesAV4l2ModulatorAndPrintsHowV4l2CtlReachesIt) {
     expect_nothing_left(program);
 }
 
+/* --modulator gives the mainline handset the modulator of a driver's shape, which the printed
+ * v4l2-ctl line reads; a shape the simulator does not know, or the handset profile, is refused. */
+TEST_F(Simulator, CarriesTheModulatorOfTheShapeAsked) {
+    SimulatorProgram program({"--interactive", "--profile", "mainline", "--modulator", "keene",
+                              (folder_.path() / "shots").string()});
+    ASSERT_TRUE(program.wait_for_line(kReady, 90s))
+        << ::testing::PrintToString(program.err_lines());
+    const std::string v4l2_ctl =
+        printed_after(program.out_lines(), "== Its emulated devices, for standard tools:", "  ");
+    ASSERT_NE(v4l2_ctl.find("v4l2-ctl -d /dev/radio0 --all"), std::string::npos) << v4l2_ctl;
+    const sim::ToolOutput listing = sim::run_tool({{"sh", "-c", v4l2_ctl},
+                                                   sim::current_environment_without({}),
+                                                   folder_.path(),
+                                                   "v4l2-ctl",
+                                                   {}},
+                                                  30s);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("Driver name      : radio-keene"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("mute 0x00980909 (bool)   : default=0 value=1"), std::string::npos)
+        << "muted by the daemon\n"
+        << listing.out;
+    program.close_input();
+    EXPECT_EQ(program.wait_for_exit(120s), 0) << ::testing::PrintToString(program.err_lines());
+    expect_nothing_left(program);
+
+    for (const std::vector<std::string> &refused :
+         {std::vector<std::string>{"--profile", "mainline", "--modulator", "si4712"},
+          std::vector<std::string>{"--profile", "handset", "--modulator", "keene"}}) {
+        SimulatorProgram wrong(refused);
+        EXPECT_EQ(wrong.wait_for_exit(30s), 2) << ::testing::PrintToString(refused);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 
 #include "drivers/v4l2/control_text.h"
+#include "drivers/v4l2/transmitted_power.h"
 #include "report/report.h"
 #include "rules/rds_characters.h"
 #include "rules/tuner_value.h"
@@ -23,16 +24,16 @@ int32_t preemphasis_item(unsigned microseconds) {
     return microseconds == 75 ? V4L2_PREEMPHASIS_75_uS : V4L2_PREEMPHASIS_50_uS;
 }
 
-int64_t within(int64_t value, const v4l2_query_ext_ctrl &control) {
-    int64_t lowest = control.minimum;
-    int64_t highest = std::max(lowest, static_cast<int64_t>(control.maximum));
-    return std::clamp(value, lowest, highest);
+bool has_rds(const v4l2_modulator &modulator) {
+    return (modulator.capability & V4L2_TUNER_CAP_RDS) != 0;
 }
 
 } // namespace
 
-ModulatorChip::ModulatorChip(ModulatorNode node, std::optional<int64_t> charger_power_level)
-    : node_(std::move(node)), charger_power_level_(charger_power_level) {}
+ModulatorChip::ModulatorChip(ModulatorNode node, std::optional<int64_t> charger_power_level,
+                             std::string driver)
+    : node_(std::move(node)), charger_power_level_(charger_power_level),
+      driver_(std::move(driver)) {}
 
 void ModulatorChip::claim() {
     lock_node(LOCK_EX);
@@ -56,17 +57,25 @@ ChipStart ModulatorChip::start() {
     if (!read_device(modulator)) {
         return ChipStart::device_failed;
     }
+    if (mute_when_taken_) {
+        mute_if_on_air();
+    }
     range_ = ModulatorRange{modulator.rangelow, modulator.rangehigh,
                             (modulator.capability & V4L2_TUNER_CAP_LOW) != 0};
+    sends_rds_ = has_rds(modulator) && (controls_.find(ModulatorControl::station_name) != nullptr ||
+                                        controls_.find(ModulatorControl::radio_text) != nullptr);
     program_fixed_settings(modulator);
     started_ = true;
+    if (on_started_) {
+        on_started_();
+    }
     return ChipStart::ready;
 }
 
 /* The modulator, its frequency (read only to know that the node tunes) and the controls; all
  * that the transmitter cannot do without is reported when missing. */
 bool ModulatorChip::read_device(v4l2_modulator &modulator) {
-    if (!node_.get_modulator(modulator)) {
+    if (!read_modulator(modulator)) {
         report::system_error(text::kModulatorNotRead);
         return false;
     }
@@ -83,10 +92,35 @@ bool ModulatorChip::read_device(v4l2_modulator &modulator) {
     return true;
 }
 
+/* A mute that cannot be read is taken as off: muting does no harm. */
+void ModulatorChip::mute_if_on_air() {
+    int32_t muted = 0;
+    if (!node_.get_control(ModulatorControls::id(ModulatorControl::mute), muted) || muted == 0) {
+        set_mute(true);
+    }
+}
+
+/* A modulator that answers only once it transmits is switched to it (in stereo) and read
+ * again; errno tells why when it still cannot be read. */
+bool ModulatorChip::read_modulator(v4l2_modulator &modulator) {
+    if (node_.get_modulator(modulator)) {
+        return true;
+    }
+    if (errno != EPERM) {
+        return false;
+    }
+    v4l2_modulator transmit{};
+    transmit.index = 0;
+    transmit.txsubchans = V4L2_TUNER_SUB_STEREO;
+    if (!node_.set_modulator(transmit)) {
+        return false;
+    }
+    return node_.get_modulator(modulator);
+}
+
 /* Stereo, and RDS where the modulator has it; the pilot and the programme identification. */
 void ModulatorChip::program_fixed_settings(v4l2_modulator &modulator) {
-    bool rds = (modulator.capability & V4L2_TUNER_CAP_RDS) != 0;
-    modulator.txsubchans = V4L2_TUNER_SUB_STEREO | (rds ? V4L2_TUNER_SUB_RDS : 0);
+    modulator.txsubchans = V4L2_TUNER_SUB_STEREO | (has_rds(modulator) ? V4L2_TUNER_SUB_RDS : 0);
     if (!node_.set_modulator(modulator)) {
         report::system_error(text::kModulatorNotSet);
     }
@@ -118,7 +152,7 @@ Result ModulatorChip::tune(uint32_t khz) {
         report::system_error(text::kFrequencyNotSet);
         return Result::failed;
     }
-    if (tuned != asked) {
+    if (tuned != asked && tuned != 0) {
         report::warning(text::kFrequencyClamped, tuned, asked);
         return Result::rejected;
     }
@@ -130,12 +164,13 @@ std::optional<unsigned> ModulatorChip::apply_power_level(bool charger_connected)
     if (power == nullptr) {
         return 0u;
     }
-    int64_t level = power->default_value;
+    const PowerRange range = transmitted_power_range(driver_, *power);
+    int64_t level =
+        std::clamp(static_cast<int64_t>(power->default_value), range.lowest, range.highest);
     if (charger_connected) {
-        level = charger_power_level_.value_or(power->default_value -
-                                              (power->maximum - power->minimum) / 10);
+        level = charger_power_level_.value_or(level - (range.highest - range.lowest) / 10);
     }
-    level = within(level, *power);
+    level = std::clamp(level, range.lowest, range.highest);
     if (!node_.set_control(power->id, static_cast<int32_t>(level))) {
         report::warning(text::kPowerNotSet, g_strerror(errno));
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "drivers/transmitter_chip.h"
 #include "drivers/v4l2/modulator_band.h"
@@ -20,9 +21,11 @@ class ModulatorChip final : public TransmitterChip {
   public:
     /* node: a radio node whose capabilities hold a modulator. charger_power_level: the output
      * power while a charger is connected; by default the power control's default lowered by
-     * a tenth of its range. */
+     * a tenth of the range the chip transmits. driver: the name the driver gives itself, where
+     * it is known; it tells which levels the driver transmits as written. */
     explicit ModulatorChip(ModulatorNode node,
-                           std::optional<int64_t> charger_power_level = std::nullopt);
+                           std::optional<int64_t> charger_power_level = std::nullopt,
+                           std::string driver = {});
 
     /* An exclusive lock on the node. */
     void claim() override;
@@ -35,10 +38,18 @@ class ModulatorChip final : public TransmitterChip {
     void on_gone(std::function<void()> gone) { node_.on_gone(std::move(gone)); }
     /* Reads the modulator and its frequency, finds the controls (those lacking are skipped),
      * switches on stereo and RDS and programmes the pilot and the programme identification.
-     * A modulator or frequency that cannot be read, or a lacking mute control, is a device
-     * failure. */
+     * A modulator that can be read only once it transmits (it refuses with EPERM before) is
+     * switched to transmit in stereo first. A modulator or frequency that cannot be read, or a
+     * lacking mute control, is a device failure. */
     ChipStart start() override;
     bool ready() const override { return started_; }
+    /* Once started: the modulator has RDS and a control for at least one of the texts. */
+    bool sends_rds() const { return sends_rds_; }
+    /* From the next start() on, a modulator found on the air (not muted: some are on the air
+     * from the moment they are plugged in) is muted before anything else is written to it. */
+    void mute_when_taken() { mute_when_taken_ = true; }
+    /* Called at the end of each start() that found the chip ready. */
+    void on_started(std::function<void()> started) { on_started_ = std::move(started); }
     /* The region's pre-emphasis; the band narrowed to the modulator's range (reported when
      * nothing of it is left). */
     std::optional<Band> apply_region(const RegionPlan &plan) override;
@@ -46,10 +57,12 @@ class ModulatorChip final : public TransmitterChip {
     const std::optional<Band> &band() const { return band_; }
     void set_mute(bool mute) override;
     /* Sets the frequency and reads back what the driver tuned to: another value (the driver
-     * clamped it) is a rejection. */
+     * clamped it) is a rejection. A driver that reads 0 while it transmits tells nothing, and
+     * the set counts as done. */
     Result tune(uint32_t khz) override;
     /* The power control's default while on air, the charger level while charging, both
-     * within the control's range; 0 and nothing written where there is no power control. */
+     * within the range the chip transmits as written (transmitted_power.h); 0 and nothing
+     * written where there is no power control. */
     std::optional<unsigned> apply_power_level(bool charger_connected) override;
     /* The texts in the RDS character table, one byte for each character: the station name
      * cut to 8 characters, the radio text to the control's maximum; both padded with blanks to
@@ -63,6 +76,8 @@ class ModulatorChip final : public TransmitterChip {
   private:
     bool lock_node(int operation);
     bool read_device(v4l2_modulator &modulator);
+    bool read_modulator(v4l2_modulator &modulator);
+    void mute_if_on_air();
     void program_fixed_settings(v4l2_modulator &modulator);
     Result write_text(ModulatorControl control, std::string_view text, std::size_t characters,
                       const char *message);
@@ -70,10 +85,14 @@ class ModulatorChip final : public TransmitterChip {
 
     ModulatorNode node_;
     std::optional<int64_t> charger_power_level_;
+    std::string driver_;
     ModulatorControls controls_;
     ModulatorRange range_{};
     std::optional<Band> band_;
     bool started_ = false;
+    bool sends_rds_ = false;
+    bool mute_when_taken_ = false;
+    std::function<void()> on_started_;
 };
 
 } // namespace kesa

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <sys/ioctl.h>
 
+#include <thread>
+
 namespace kesa {
 
 namespace {
@@ -22,9 +24,15 @@ int ModulatorNode::request(unsigned long number, void *argument) const {
         return -1;
     }
     int result = 0;
-    do {
-        result = ioctl(fd_.get(), number, argument);
-    } while (result < 0 && errno == EINTR);
+    for (int attempt = 1;; ++attempt) {
+        do {
+            result = ioctl(fd_.get(), number, argument);
+        } while (result < 0 && errno == EINTR);
+        if (result == 0 || errno != EBUSY || attempt == kBusyAttempts) {
+            break;
+        }
+        std::this_thread::sleep_for(kBusyPause);
+    }
     if (result < 0 && errno == ENODEV) {
         let_go();
     }
@@ -99,6 +107,16 @@ std::optional<v4l2_query_ext_ctrl> ModulatorNode::query_control(uint32_t id) con
         return std::nullopt;
     }
     return control;
+}
+
+bool ModulatorNode::get_control(uint32_t id, int32_t &value) const {
+    v4l2_control control{};
+    control.id = id;
+    if (request(VIDIOC_G_CTRL, &control) < 0) {
+        return false;
+    }
+    value = control.value;
+    return true;
 }
 
 /* S_CTRL serves the user class only; the controls of other classes go through S_EXT_CTRLS. */

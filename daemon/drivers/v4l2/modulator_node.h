@@ -1,5 +1,7 @@
 /* A V4L2 radio node with an FM modulator: the requests the daemon makes of it, one function
- * each. Nothing is reported here; a failed request answers false with errno telling why. The
+ * each. Nothing is reported here; a failed request answers false with errno telling why. A
+ * request answered EBUSY (a chip that a USB driver polls is busy for a moment now and then) is
+ * tried again a few times, a few milliseconds apart, before it counts as failed. The
  * first request that fails with ENODEV (the device was unplugged) closes the descriptor at once,
  * so that the device is let go whoever still holds the node, and tells the owner; every later
  * request fails with ENODEV without reaching the driver. */
@@ -8,6 +10,7 @@
 
 #include <linux/videodev2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +20,11 @@
 #include "base/unique_fd.h"
 
 namespace kesa {
+
+/* At most this many tries of a request answered EBUSY, this far apart: the main loop waits
+ * for them, so they stay short. */
+inline constexpr int kBusyAttempts = 5;
+inline constexpr std::chrono::milliseconds kBusyPause{10};
 
 class ModulatorNode {
   public:
@@ -41,6 +49,8 @@ class ModulatorNode {
     /* The control's description; nothing when the driver has no such control (or has it
      * disabled). */
     std::optional<v4l2_query_ext_ctrl> query_control(uint32_t id) const;
+    /* A control of the user class (mute). */
+    bool get_control(uint32_t id, int32_t &value) const;
     bool set_control(uint32_t id, int32_t value) const;
     /* The whole text as the control's value; the driver refuses a length its rule does not
      * allow. */
@@ -48,7 +58,8 @@ class ModulatorNode {
 
   private:
     bool set_extended(v4l2_ext_control &control) const;
-    /* The ioctl, repeated when a signal interrupts it; ENODEV lets the node go. */
+    /* The ioctl, repeated when a signal interrupts it and tried again while it is answered
+     * EBUSY; ENODEV lets the node go. */
     int request(unsigned long number, void *argument) const;
     void let_go() const;
 

@@ -57,13 +57,16 @@ std::vector<unsigned long> radio_numbers() {
 ModulatorOpening open_modulator(const std::string &path) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (!fd.valid()) {
-        return {std::nullopt, path + ": " + std::strerror(errno)};
+        const int error = errno;
+        return {std::nullopt, path + ": " + std::strerror(error), error == EBUSY};
     }
     ModulatorNode node(std::move(fd), path);
     uint32_t capabilities = 0;
     if (!node.query_capabilities(capabilities)) {
+        const int error = errno;
         return {std::nullopt,
-                path + ": " + text::kCapabilitiesNotRead + ": " + std::strerror(errno)};
+                path + ": " + text::kCapabilitiesNotRead + ": " + std::strerror(error),
+                error == EBUSY};
     }
     if ((capabilities & V4L2_CAP_MODULATOR) == 0) {
         return {std::nullopt, path + ": " + text::kNoModulatorCapability};

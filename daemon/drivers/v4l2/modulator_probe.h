@@ -13,6 +13,8 @@ namespace kesa {
 struct ModulatorOpening {
     std::optional<ModulatorNode> node;
     std::string failure;
+    /* The node answered EBUSY: a driver that allows one open at a time has it open elsewhere. */
+    bool held_elsewhere = false;
 };
 
 /* Opens the node and checks that its capabilities hold a modulator. */

@@ -23,7 +23,10 @@ ModulatorSlot::ModulatorSlot(std::optional<ModulatorNode> node,
     : charger_power_level_(charger_power_level) {
     if (node) {
         node->query_names(driver_, card_);
-        hold(std::make_unique<ModulatorChip>(std::move(*node), charger_power_level_));
+        auto chip =
+            std::make_unique<ModulatorChip>(std::move(*node), charger_power_level_, driver_);
+        chip->mute_when_taken();
+        hold(std::move(chip));
     }
 }
 
@@ -39,7 +42,8 @@ bool ModulatorSlot::insert(ModulatorNode node) {
     std::string driver;
     std::string card;
     node.query_names(driver, card);
-    auto chip = std::make_unique<ModulatorChip>(std::move(node), charger_power_level_);
+    auto chip = std::make_unique<ModulatorChip>(std::move(node), charger_power_level_, driver);
+    chip->mute_when_taken();
     const std::string path = chip->node().path();
     if (!chip->claim_now()) {
         report::formatted_line(text::kModulatorHeldElsewhere, path.c_str());
@@ -92,8 +96,15 @@ std::size_t ModulatorSlot::rds_text_length(std::string_view text) const {
     return rds_character_count(text);
 }
 
+/* A modulator without RDS is said so once it is brought up (now, or when the daemon's start-up
+ * brings up the one found at start): the policy keeps the texts and writes them to the next
+ * one that has RDS. */
 void ModulatorSlot::hold(std::unique_ptr<ModulatorChip> chip) {
     chip_ = std::move(chip);
+    chip_->on_started([this] { tell_without_rds(); });
+    if (chip_->ready()) {
+        tell_without_rds();
+    }
     chip_->on_gone([this] { found_gone(); });
 }
 
@@ -113,6 +124,12 @@ void ModulatorSlot::found_gone() {
 void ModulatorSlot::drop_lost() {
     chip_.reset();
     tell_listener(false);
+}
+
+void ModulatorSlot::tell_without_rds() const {
+    if (!chip_->sends_rds()) {
+        report::formatted_line(text::kModulatorSendsNoRds, chip_->node().path().c_str());
+    }
 }
 
 void ModulatorSlot::tell_listener(bool connected) {

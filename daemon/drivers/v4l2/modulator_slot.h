@@ -1,9 +1,11 @@
 /* The place of an FM modulator that may be plugged in and pulled out while the daemon runs: a
  * chip holder with one ModulatorChip or none, which tells its listener each time one is taken
- * or goes. A request that finds the device gone lets its descriptor go at once (ModulatorNode),
- * and from then on the slot hands the chip out no more; the chip is dropped and the loss told
- * after the current callback, so that the policy does not learn of it in the middle of its own
- * request, and a chip it is still using stays valid until that request is over. */
+ * or goes. A modulator on the air when it is taken (some are from their plug-in) is muted
+ * before anything else is written to it. A request that finds the device gone lets its descriptor
+ * go at once (ModulatorNode), and from then on the slot hands the chip out no more; the chip is
+ * dropped and the loss told after the current callback, so that the policy does not learn of it in
+ * the middle of its own request, and a chip it is still using stays valid until that request is
+ * over. */
 #ifndef KESA_MODULATOR_SLOT_H
 #define KESA_MODULATOR_SLOT_H
 
@@ -62,6 +64,7 @@ class ModulatorSlot final : public ChipHolder {
     void found_gone();
     void drop_lost();
     void tell_listener(bool connected);
+    void tell_without_rds() const;
 
     std::optional<int64_t> charger_power_level_;
     std::unique_ptr<ModulatorChip> chip_;

@@ -91,12 +91,15 @@ bool ModulatorMonitor::take_present(const std::string &skipped) {
     return false;
 }
 
-/* A node that is no modulator is skipped quietly, unless it is the pinned one. */
+/* A node that is no modulator is skipped quietly, unless it is the pinned one; one that another
+ * process holds open (a driver that allows one open at a time) is said so. */
 bool ModulatorMonitor::take(const std::string &path) {
     ModulatorOpening opening = open_modulator(path);
     if (!opening.node) {
         if (pinned_) {
             report::error(text::kNamedNodeUnusable, opening.failure.c_str());
+        } else if (opening.held_elsewhere) {
+            report::formatted_line(text::kModulatorHeldElsewhere, path.c_str());
         }
         return false;
     }
