@@ -52,7 +52,7 @@ PanelWindow::PanelWindow(Key, GtkApplication *app, const std::optional<std::stri
                 [this](const std::string &text) {
                     transmitter_->set_rds_text(text, answer_to(Change::radio_text));
                 }}),
-      presence_([this] { transmitter_->refresh(); }) {
+      presence_([this] { transmitter_->refresh(); }), messages_(ADW_TOAST_OVERLAY(toasts_)) {
     gtk_window_set_title(GTK_WINDOW(window_), "FM Transmitter");
     gtk_window_set_icon_name(GTK_WINDOW(window_), "com.kavri.KESa.Panel");
     gtk_window_set_default_size(GTK_WINDOW(window_), 400, 640);
@@ -77,12 +77,7 @@ PanelWindow::PanelWindow(Key, GtkApplication *app, const std::optional<std::stri
     adw_application_window_set_content(ADW_APPLICATION_WINDOW(window_), content);
 
     kesaclient::Transmitter::Events events;
-    events.changed = [this] {
-        show_service(false);
-        for (std::function<void()> &then : std::exchange(after_reading_, {})) {
-            then();
-        }
-    };
+    events.changed = [this] { show_service(false); };
     events.error = [this](const std::string &message_id) {
         show_message(error_signal_message(message_id));
     };
@@ -94,15 +89,7 @@ PanelWindow::PanelWindow(Key, GtkApplication *app, const std::optional<std::stri
     show_service(false);
 }
 
-PanelWindow::~PanelWindow() {
-    /* The window is going, and its overlay with the messages: only the weak references go. */
-    for (const std::unique_ptr<AdwToast *> &message : messages_) {
-        if (*message != nullptr) {
-            g_object_remove_weak_pointer(G_OBJECT(*message),
-                                         reinterpret_cast<gpointer *>(message.get()));
-        }
-    }
-}
+PanelWindow::~PanelWindow() = default;
 
 PanelWindow *PanelWindow::of(GtkWindow *window) {
     return static_cast<PanelWindow *>(g_object_get_data(G_OBJECT(window), kOwnerKey));
@@ -113,18 +100,11 @@ void PanelWindow::read_again(std::function<void()> then) {
         then();
         return;
     }
-    after_reading_.push_back(std::move(then));
-    transmitter_->refresh(kesaclient::StartService::no);
+    transmitter_->refresh(kesaclient::StartService::no, std::move(then));
 }
 
 void PanelWindow::dismiss_messages() {
-    for (const std::unique_ptr<AdwToast *> &message : std::exchange(messages_, {})) {
-        if (*message != nullptr) {
-            g_object_remove_weak_pointer(G_OBJECT(*message),
-                                         reinterpret_cast<gpointer *>(message.get()));
-            adw_toast_dismiss(*message);
-        }
-    }
+    messages_.dismiss_all();
 }
 
 GtkWidget *PanelWindow::build_controls() {
@@ -166,12 +146,7 @@ void PanelWindow::show_service(bool force) {
 }
 
 void PanelWindow::show_message(const std::string &text) {
-    auto message = std::make_unique<AdwToast *>(show_toast(ADW_TOAST_OVERLAY(toasts_), text));
-    g_object_add_weak_pointer(G_OBJECT(*message), reinterpret_cast<gpointer *>(message.get()));
-    /* Those the overlay has let go of are forgotten. */
-    std::erase_if(messages_,
-                  [](const std::unique_ptr<AdwToast *> &shown) { return *shown == nullptr; });
-    messages_.push_back(std::move(message));
+    messages_.show(text);
 }
 
 kesaclient::Transmitter::Done PanelWindow::answer_to(Change change) {

@@ -17,6 +17,7 @@
 #include "power_row.h"
 #include "presence_view.h"
 #include "rds_rows.h"
+#include "toasts.h"
 #include "transmitter.h"
 
 namespace kesapanel {
@@ -64,10 +65,7 @@ class PanelWindow {
     RdsRows rds_;
     PresenceView presence_;
     std::unique_ptr<FocusRefresh> focus_refresh_;
-    // What waits for the next reading to be shown (read_again()).
-    std::vector<std::function<void()>> after_reading_;
-    // The messages shown, while the overlay holds them (weak references).
-    std::vector<std::unique_ptr<AdwToast *>> messages_;
+    Messages messages_;
     // Last, so that it goes first: no answer or event arrives while the parts are going.
     std::unique_ptr<kesaclient::Transmitter> transmitter_;
 };

@@ -4,13 +4,32 @@
 
 #include <adwaita.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kesapanel {
 
-// Shows `text` as a toast on `overlay`. Its label wraps (a phone's width holds a short line
-// only) and is named "toast-label". The overlay owns the toast; the pointer is for a weak
-// reference.
-AdwToast *show_toast(AdwToastOverlay *overlay, const std::string &text);
+// The messages of one toast overlay. Each is a toast whose label wraps (a phone's width holds
+// a short line only) and is named "toast-label"; the overlay owns it.
+class Messages {
+  public:
+    explicit Messages(AdwToastOverlay *overlay) : overlay_(overlay) {}
+    ~Messages();
+    Messages(const Messages &) = delete;
+    Messages &operator=(const Messages &) = delete;
+
+    void show(const std::string &text);
+    // Takes away the messages shown so far, the one in view and those waiting.
+    void dismiss_all();
+
+  private:
+    AdwToastOverlay *overlay_;
+#if !ADW_CHECK_VERSION(1, 7, 0)
+    // Before libadwaita 1.7 the overlay cannot dismiss all: the toasts it still holds, through
+    // weak references (null once the overlay has let go of one).
+    std::vector<std::unique_ptr<AdwToast *>> shown_;
+#endif
+};
 
 } // namespace kesapanel

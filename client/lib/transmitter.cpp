@@ -99,7 +99,10 @@ class Transmitter::Impl {
         }
     }
 
-    void refresh(StartService start) {
+    void refresh(StartService start, std::function<void()> read) {
+        if (read) {
+            waiting_for_reading_.push_back(std::move(read));
+        }
         request_reading(start == StartService::yes ? AutoStart::allowed : AutoStart::forbidden,
                         false);
     }
@@ -118,6 +121,8 @@ class Transmitter::Impl {
         bool after_changed;
         DeviceStatus status;
         std::size_t next = 0;
+        // Told once this reading has been told (refresh() calls made before it began).
+        std::vector<std::function<void()>> read = {};
     };
 
     // A reading asked for while another is under way: at most one follows it.
@@ -324,7 +329,8 @@ class Transmitter::Impl {
             queued_.after_changed = queued_.after_changed || after_changed;
             return;
         }
-        current_ = Reading{auto_start, after_changed, {}, 0};
+        current_ =
+            Reading{auto_start, after_changed, {}, 0, std::exchange(waiting_for_reading_, {})};
         read_next_property();
     }
 
@@ -457,12 +463,25 @@ class Transmitter::Impl {
                 return;
             }
         }
+        for (std::function<void()> &read : done.read) {
+            if (!notify(read)) {
+                return;
+            }
+        }
     }
 
+    /* Nothing can be read: whoever waits for a reading is told now. */
     void unreachable(const std::string &detail) {
         presence_ = Presence::unreachable;
         detail_ = detail;
-        notify(events_.changed);
+        if (!notify(events_.changed)) {
+            return;
+        }
+        for (std::function<void()> &read : std::exchange(waiting_for_reading_, {})) {
+            if (!notify(read)) {
+                return;
+            }
+        }
     }
 
     // --- changes ---
@@ -491,6 +510,8 @@ class Transmitter::Impl {
 
     Events events_;
     StartService start_;
+    // refresh() calls waiting for the next reading to begin.
+    std::vector<std::function<void()>> waiting_for_reading_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     kesa::ObjectOwner<GCancellable> cancellable_{g_cancellable_new()};
     kesa::ObjectOwner<GDBusConnection> connection_;
@@ -542,8 +563,8 @@ void Transmitter::set_rds_text(const std::string &text, Done done, Interaction i
     impl_->set("rds_text", g_variant_new_string(text.c_str()), std::move(done), interaction);
 }
 
-void Transmitter::refresh(StartService start) {
-    impl_->refresh(start);
+void Transmitter::refresh(StartService start, std::function<void()> read) {
+    impl_->refresh(start, std::move(read));
 }
 
 } // namespace kesaclient

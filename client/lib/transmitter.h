@@ -90,8 +90,10 @@ class Transmitter {
                       Interaction interaction = Interaction::allowed);
 
     // Reads every property again; with StartService::yes it starts the service when it is
-    // stopped, with StartService::no it only finds out whether it still is.
-    void refresh(StartService start = StartService::yes);
+    // stopped, with StartService::no it only finds out whether it still is. `read` is called
+    // once a reading that began after this call has been told (after `changed`), or once the
+    // bus turns out to be unreachable.
+    void refresh(StartService start = StartService::yes, std::function<void()> read = {});
 
   private:
     class Impl;

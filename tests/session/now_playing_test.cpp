@@ -94,6 +94,9 @@ TEST_P(NowPlayingEnds, UsersTextComesBack) {
     start_agent();
     player_plays("test1", {"Song", {"Band"}});
     ASSERT_TRUE(radio_text_becomes("Band - Song"));
+    /* The Changed of that Set may still be on its way when the text reads back: the sentinel's
+     * answer comes after it. */
+    agent_caught_up(99000);
     handset().client().clear();
 
     GetParam().end(*this);
@@ -156,6 +159,7 @@ TEST_F(NowPlaying, TurnedOffKeepsTheUsersText) {
     ASSERT_TRUE(radio_text_becomes("Band - Song"));
     click(kNowPlayingItem);
     expect_on_air(kUserText);
+    agent_caught_up(99000);
     handset().client().clear();
 
     player_plays("test1", {"Next Song", {"Band"}});
