@@ -9,8 +9,8 @@ namespace kesasession {
 
 namespace {
 
-// RequestName's flag and answers, from the D-Bus specification.
-constexpr guint32 kDoNotQueue = 4;
+// RequestName: GIO's flag for not queueing, and the answers the bus daemon gives.
+constexpr guint32 kDoNotQueue = G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kExists = 3;
 
